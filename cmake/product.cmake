@@ -1,0 +1,1 @@
+# Installed later into the device template; see the product issues.
