@@ -43,13 +43,24 @@ OBJC_ENCODE_AS(float, "f");
 OBJC_ENCODE_AS(double, "d");
 OBJC_ENCODE_AS(Class, "#");
 OBJC_ENCODE_AS(SEL, ":");
-OBJC_ENCODE_AS(const char*, "r*");
+OBJC_ENCODE_AS(const char*, "*");
 OBJC_ENCODE_AS(void*, "^v");
 OBJC_ENCODE_AS(std::nullptr_t, "@");
 
+// Whether T* is an object pointer: objc_object or a tag type derived from it. Class
+// is encoded on its own; the runtime's opaque structures are not objects.
+template <class T>
+struct IsObjectType : std::bool_constant<std::is_base_of_v<objc_object, T> && !std::is_same_v<T, objc_class>> {};
+template <>
+struct IsObjectType<const objc_selector> : std::false_type {};
+template <>
+struct IsObjectType<objc_method> : std::false_type {};
+template <>
+struct IsObjectType<const objc_ivar> : std::false_type {};
+
 // Every object pointer, whatever its tag type, is an object.
 template <class T>
-struct Encode<T*, std::enable_if_t<std::is_base_of_v<objc_object, T> && !std::is_same_v<T, objc_class>>> {
+struct Encode<T*, std::enable_if_t<IsObjectType<T>::value>> {
     static std::string get() { return "@"; }
 };
 

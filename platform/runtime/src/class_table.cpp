@@ -1,0 +1,193 @@
+// Classes by name. A class and its metaclass are made together; the metaclass of a
+// root class has that root class as its superclass and itself as its class, so
+// class objects answer the root class's instance methods, as on the platform.
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "class_data.h"
+
+namespace objc::detail {
+
+namespace {
+
+std::unordered_map<std::string, Class>& classes_by_name_locked() {
+    static auto* table = new std::unordered_map<std::string, Class>;
+    return *table;
+}
+
+std::size_t align_up(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+
+Class make_class_object(const char* name, bool is_meta) {
+    Class cls = new objc_class{};
+    cls->retain_count.store(immortal_count, std::memory_order_relaxed);
+    cls->cache.store(empty_cache(), std::memory_order_relaxed);
+    cls->data = new ClassData;
+    cls->data->name = name;
+    cls->data->is_meta = is_meta;
+    return cls;
+}
+
+Class root_of(Class cls) {
+    while (cls->superclass) cls = cls->superclass;
+    return cls;
+}
+
+}  // namespace
+
+std::recursive_mutex& runtime_lock() {
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+std::vector<Class>& all_classes_locked() {
+    static auto* classes = new std::vector<Class>;
+    return *classes;
+}
+
+}  // namespace objc::detail
+
+using namespace objc::detail;
+
+Class objc_allocateClassPair(Class superclass, const char* name, std::size_t extra_bytes) {
+    if (!name || !*name) return nullptr;
+    std::lock_guard guard(runtime_lock());
+    if (classes_by_name_locked().count(name)) return nullptr;
+    if (superclass && (superclass->data->is_meta || !superclass->data->registered)) return nullptr;
+    Class cls = make_class_object(name, false);
+    Class meta = make_class_object(name, true);
+    cls->isa = meta;
+    cls->superclass = superclass;
+    cls->data->non_meta = cls;
+    meta->data->non_meta = cls;
+    if (superclass) {
+        meta->superclass = superclass->isa;
+        meta->isa = root_of(superclass)->isa;
+        cls->data->instance_size = superclass->data->instance_size;
+        cls->data->alignment = superclass->data->alignment;
+    } else {
+        meta->superclass = cls;
+        meta->isa = meta;
+    }
+    cls->data->instance_size += extra_bytes;
+    meta->data->instance_size = sizeof(objc_class);
+    return cls;
+}
+
+void objc_registerClassPair(Class cls) {
+    if (!cls || cls->data->is_meta) return;
+    {
+        std::lock_guard guard(runtime_lock());
+        if (cls->data->registered) return;
+        cls->data->registered = true;
+        cls->isa->data->registered = true;
+        classes_by_name_locked()[cls->data->name] = cls;
+        all_classes_locked().push_back(cls);
+        all_classes_locked().push_back(cls->isa);
+    }
+    // +load runs when the class is registered, and only if the class defines it itself.
+    static const SEL load = sel_registerName("load");
+    objc_method* own_load = nullptr;
+    {
+        std::lock_guard guard(runtime_lock());
+        auto it = cls->isa->data->methods.find(load);
+        if (it != cls->isa->data->methods.end()) own_load = it->second.get();
+    }
+    if (own_load) reinterpret_cast<void (*)(id, SEL)>(own_load->imp.load())(cls, load);
+}
+
+Class objc_getClass(const char* name) {
+    if (!name) return nullptr;
+    std::lock_guard guard(runtime_lock());
+    auto& table = classes_by_name_locked();
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : it->second;
+}
+
+Class objc_lookUpClass(const char* name) { return objc_getClass(name); }
+
+Class objc_getMetaClass(const char* name) {
+    Class cls = objc_getClass(name);
+    return cls ? cls->isa : nullptr;
+}
+
+Class object_getClass(id object) { return object ? object->isa : nullptr; }
+Class class_getSuperclass(Class cls) { return cls ? cls->superclass : nullptr; }
+const char* class_getName(Class cls) { return cls ? cls->data->name.c_str() : "nil"; }
+BOOL class_isMetaClass(Class cls) { return cls && cls->data->is_meta; }
+std::size_t class_getInstanceSize(Class cls) { return cls ? cls->data->instance_size : 0; }
+
+BOOL class_addIvar(Class cls, const char* name, std::size_t size, std::size_t alignment, const char* types) {
+    if (!cls || !name || cls->data->is_meta || alignment == 0 || (alignment & (alignment - 1))) return NO;
+    std::lock_guard guard(runtime_lock());
+    ClassData& d = *cls->data;
+    if (d.registered || class_getInstanceVariable(cls, name)) return NO;
+    std::ptrdiff_t offset = std::ptrdiff_t(align_up(d.instance_size, alignment));
+    d.instance_size = std::size_t(offset) + size;
+    d.alignment = std::max(d.alignment, alignment);
+    d.ivars.push_back(std::unique_ptr<objc_ivar>(new objc_ivar{name, types ? types : "", offset, size}));
+    return YES;
+}
+
+Ivar class_getInstanceVariable(Class cls, const char* name) {
+    if (!name) return nullptr;
+    std::lock_guard guard(runtime_lock());
+    for (Class c = cls; c; c = c->superclass)
+        for (const auto& ivar : c->data->ivars)
+            if (ivar->name == name) return ivar.get();
+    return nullptr;
+}
+
+const char* ivar_getName(Ivar ivar) { return ivar ? ivar->name.c_str() : nullptr; }
+const char* ivar_getTypeEncoding(Ivar ivar) { return ivar ? ivar->types.c_str() : nullptr; }
+std::ptrdiff_t ivar_getOffset(Ivar ivar) { return ivar ? ivar->offset : 0; }
+
+id object_getIvar(id object, Ivar ivar) {
+    if (!object || !ivar) return nullptr;
+    return *reinterpret_cast<id*>(reinterpret_cast<char*>(object) + ivar->offset);
+}
+
+void object_setIvar(id object, Ivar ivar, id value) {
+    if (!object || !ivar) return;
+    *reinterpret_cast<id*>(reinterpret_cast<char*>(object) + ivar->offset) = value;
+}
+
+namespace objc {
+
+std::vector<std::string> class_names() {
+    std::lock_guard guard(detail::runtime_lock());
+    std::vector<std::string> names;
+    for (Class cls : detail::all_classes_locked())
+        if (!cls->data->is_meta) names.push_back(cls->data->name);
+    return names;
+}
+
+namespace detail {
+
+std::ptrdiff_t add_storage(Class cls, std::size_t size, std::size_t alignment, StorageHook construct, StorageHook destroy) {
+    if (!cls || cls->data->is_meta) fatal("storage can only be added to a class");
+    std::lock_guard guard(runtime_lock());
+    ClassData& d = *cls->data;
+    if (d.registered) fatal(std::string("storage added to ") + d.name + " after it was registered");
+    std::ptrdiff_t offset = std::ptrdiff_t(align_up(d.instance_size, alignment));
+    d.instance_size = std::size_t(offset) + size;
+    d.alignment = std::max(d.alignment, alignment);
+    d.storage.push_back({offset, construct, destroy});
+    return offset;
+}
+
+void name_ivar(Class cls, const char* name, std::ptrdiff_t offset, std::size_t size, const char* types) {
+    if (!cls || !name) return;
+    std::lock_guard guard(runtime_lock());
+    cls->data->ivars.push_back(std::unique_ptr<objc_ivar>(new objc_ivar{name, types ? types : "", offset, size}));
+}
+
+std::string setter_name(const char* property) {
+    std::string name = property;
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = char(name[0] - 'a' + 'A');
+    return "set" + name + ":";
+}
+
+}  // namespace detail
+}  // namespace objc

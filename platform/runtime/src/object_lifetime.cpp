@@ -1,0 +1,95 @@
+// Creating and disposing instances, and the reference count between.
+//
+// An instance is one zeroed, aligned allocation of its class's instance size. Its
+// storage blocks are constructed root class first and destroyed in reverse. When
+// the last strong reference goes, weak references are cleared and the object is
+// sent -dealloc, whose root implementation disposes it.
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "class_data.h"
+#include "weak_table.h"
+
+using namespace objc::detail;
+
+namespace {
+
+std::vector<Class> chain_root_first(Class cls) {
+    std::vector<Class> chain;
+    for (Class c = cls; c; c = c->superclass) chain.push_back(c);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+}  // namespace
+
+id class_createInstance(Class cls, std::size_t extra_bytes) {
+    if (!cls || cls->data->is_meta) return nullptr;
+    if (!cls->data->registered) fatal(std::string("instance of ") + cls->data->name + " created before it was registered");
+    std::size_t size = cls->data->instance_size + extra_bytes;
+    std::size_t alignment = std::max<std::size_t>(cls->data->alignment, alignof(std::max_align_t));
+    void* memory = ::operator new(size, std::align_val_t(alignment));
+    std::memset(memory, 0, size);
+    id object = static_cast<id>(memory);
+    object->isa = cls;
+    new (&object->retain_count) std::atomic<std::int64_t>(1);
+    for (Class c : chain_root_first(cls))
+        for (const StorageBlock& block : c->data->storage) block.construct(reinterpret_cast<char*>(object) + block.offset);
+    cls->data->live.fetch_add(1, std::memory_order_relaxed);
+    return object;
+}
+
+void object_dispose(id object) {
+    if (!object) return;
+    Class cls = object->isa;
+    if (cls->data->is_meta || object->retain_count.load() >= immortal_count / 2) return;
+    clear_weak_references(object);
+    for (Class c = cls; c; c = c->superclass)
+        for (auto it = c->data->storage.rbegin(); it != c->data->storage.rend(); ++it)
+            it->destroy(reinterpret_cast<char*>(object) + it->offset);
+    cls->data->live.fetch_sub(1, std::memory_order_relaxed);
+    std::size_t alignment = std::max<std::size_t>(cls->data->alignment, alignof(std::max_align_t));
+    ::operator delete(static_cast<void*>(object), std::align_val_t(alignment));
+}
+
+id objc_retain(id object) {
+    retain_inline(object);
+    return object;
+}
+
+void objc_release(id object) { release_inline(object); }
+
+std::int64_t objc_retainCount(id object) { return object ? object->retain_count.load(std::memory_order_relaxed) : 0; }
+
+namespace objc::detail {
+
+void dispose_released(id object) {
+    // Weak readers must see nil from here on, before any -dealloc runs.
+    clear_weak_references(object);
+    static const SEL dealloc = sel_registerName("dealloc");
+    objc::send(object, dealloc);
+}
+
+}  // namespace objc::detail
+
+namespace objc {
+
+std::int64_t live_instance_count(Class cls) { return cls ? cls->data->live.load(std::memory_order_relaxed) : 0; }
+
+std::int64_t live_instance_count(const char* class_name) { return live_instance_count(objc_getClass(class_name)); }
+
+std::vector<std::pair<std::string, std::int64_t>> live_instances() {
+    std::map<std::string, std::int64_t> by_name;
+    {
+        std::lock_guard guard(runtime_lock());
+        for (Class cls : all_classes_locked())
+            if (!cls->data->is_meta)
+                if (std::int64_t n = cls->data->live.load(std::memory_order_relaxed)) by_name[cls->data->name] = n;
+    }
+    return {by_name.begin(), by_name.end()};
+}
+
+}  // namespace objc

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "objc/block.h"
+#include "test_classes.h"
+
+using namespace objc;
+using namespace objc::literals;
+
+namespace {
+
+long answer_one(id, SEL) { return 1; }
+long answer_two(id, SEL) { return 2; }
+long answer_three(id, SEL) { return 3; }
+double scaled(id, SEL, double value, long factor) { return value * double(factor); }
+TestRect rect_of(id, SEL) { return {1, 2, 3, 4}; }
+id make_instance(id self, SEL) { return objc_autorelease(class_createInstance(reinterpret_cast<Class>(self), 0)); }
+
+Ref<> instance_of(Class cls) { return adopt(send<id>(send<id>(cls, "alloc"_sel), "init"_sel)); }
+
+}  // namespace
+
+TEST(Message, SendsFindInstanceAndClassMethodsThroughSuperclasses) {
+    AutoreleasePool pool;
+    Class base = make_class("Sender");
+    add_method(base, "value"_sel, &answer_one);
+    add_method(base, "scaled:by:"_sel, &scaled, "d@:dq");
+    add_method(base, "rect"_sel, &rect_of);
+    add_class_method(base, "make"_sel, &make_instance);
+    objc_registerClassPair(base);
+    Class derived = make_class("SenderChild", base);
+    objc_registerClassPair(derived);
+
+    id made = send<id>(derived, "make"_sel);
+    EXPECT_EQ(object_getClass(made), derived) << "class methods are inherited by metaclasses";
+    EXPECT_EQ(send<long>(made, "value"_sel), 1);
+    EXPECT_DOUBLE_EQ(send<double>(made, "scaled:by:"_sel, 1.5, 4L), 6.0);
+    EXPECT_DOUBLE_EQ((send_as<double(double, long)>(made, "scaled:by:"_sel, 1.5, 4)), 6.0) << "named parameter types";
+    TestRect r = send<TestRect>(made, "rect"_sel);
+    EXPECT_EQ(r.w, 3);
+    // The second send of each hits the cache; it must answer the same.
+    EXPECT_EQ(send<long>(made, "value"_sel), 1);
+    EXPECT_EQ(send<TestRect>(made, "rect"_sel).h, 4);
+}
+
+TEST(Message, MessagesToNilAnswerZeroForEveryResultType) {
+    id nothing = nil;
+    send(nothing, "anything"_sel);
+    EXPECT_FALSE(send<BOOL>(nothing, "isOpen"_sel));
+    EXPECT_EQ(send<long>(nothing, "count"_sel), 0);
+    EXPECT_EQ(send<unsigned long>(nothing, "hash"_sel), 0u);
+    EXPECT_EQ(send<double>(nothing, "doubleValue"_sel), 0.0);
+    EXPECT_EQ(send<float>(nothing, "floatValue"_sel), 0.0f);
+    EXPECT_EQ(send<id>(nothing, "objectAtIndex:"_sel, 3L), nil);
+    EXPECT_EQ(send<Class>(nothing, "class"_sel), Nil);
+    EXPECT_EQ(send<SEL>(nothing, "action"_sel), nullptr);
+    TestRect r = send<TestRect>(nothing, "frame"_sel);
+    EXPECT_EQ(r.x + r.y + r.w + r.h, 0.0);
+    Block<void()> block = send<Block<void()>>(nothing, "completion"_sel);
+    EXPECT_FALSE(block);
+    EXPECT_EQ(send_super<id>(Nil, nothing, "init"_sel), nil);
+}
+
+TEST(Message, AddMethodKeepsAnExistingMethodAndOverridesAnInheritedOne) {
+    Class base = make_class("Adder");
+    add_method(base, "value"_sel, &answer_one);
+    objc_registerClassPair(base);
+    Class derived = make_class("AdderChild", base);
+    objc_registerClassPair(derived);
+    Ref<> object = instance_of(derived);
+    EXPECT_EQ(send<long>(object, "value"_sel), 1);
+
+    EXPECT_FALSE(add_method(base, "value"_sel, &answer_two)) << "the class itself has it";
+    EXPECT_EQ(send<long>(object, "value"_sel), 1);
+    EXPECT_TRUE(add_method(derived, "value"_sel, &answer_three)) << "an inherited method does not count";
+    EXPECT_EQ(send<long>(object, "value"_sel), 3);
+    EXPECT_FALSE(class_addMethod(Nil, "value"_sel, reinterpret_cast<IMP>(&answer_one), "q@:"));
+}
+
+TEST(Message, InstancesMadeBeforeAMethodWasAddedAnswerIt) {
+    Class cls = make_class("Late");
+    objc_registerClassPair(cls);
+    Ref<> early = instance_of(cls);
+    EXPECT_FALSE(send<BOOL>(early, "respondsToSelector:"_sel, "value"_sel));
+    add_method(cls, "value"_sel, &answer_two);
+    EXPECT_TRUE(send<BOOL>(early, "respondsToSelector:"_sel, "value"_sel));
+    EXPECT_EQ(send<long>(early, "value"_sel), 2);
+}
+
+// A subclass with methods of its own, already messaged (its cache is warm), must see
+// a replacement made afterwards on its superclass.
+TEST(Message, ReplacingOnASuperclassReachesAWarmSubclassCache) {
+    Class base = make_class("Warm");
+    add_method(base, "value"_sel, &answer_one);
+    objc_registerClassPair(base);
+    Class derived = make_class("WarmChild", base);
+    add_method(derived, "other"_sel, &answer_two);
+    objc_registerClassPair(derived);
+    Ref<> object = instance_of(derived);
+    EXPECT_EQ(send<long>(object, "other"_sel), 2);
+    EXPECT_EQ(send<long>(object, "value"_sel), 1);
+    EXPECT_EQ(send<long>(object, "value"_sel), 1);
+
+    IMP old = replace_method(base, "value"_sel, &answer_three);
+    EXPECT_EQ(old, reinterpret_cast<IMP>(&answer_one));
+    EXPECT_EQ(send<long>(object, "value"_sel), 3);
+    method_setImplementation(class_getInstanceMethod(base, "value"_sel), reinterpret_cast<IMP>(&answer_two));
+    EXPECT_EQ(send<long>(object, "value"_sel), 2);
+}
+
+TEST(MessageDeathTest, AWrongSignatureStopsWithBothEncodings) {
+    Class cls = make_class("Strict");
+    add_method(cls, "value"_sel, &answer_one);
+    objc_registerClassPair(cls);
+    Ref<> object = instance_of(cls);
+    std::string pattern = std::string("wrong signature for -\\[") + class_getName(cls) +
+                          " value\\]: the method is 'q@:' but it was sent as 'd@:'";
+    EXPECT_DEATH(send<double>(object, "value"_sel), pattern);
+    EXPECT_DEATH(send<long>(object, "value"_sel, 1.0), "sent as 'q@:d'");
+}
+
+TEST(MessageDeathTest, AnUnknownSelectorStops) {
+    Class cls = make_class("Mute");
+    objc_registerClassPair(cls);
+    Ref<> object = instance_of(cls);
+    EXPECT_DEATH(send(object, "noSuchThing"_sel), "noSuchThing\\]: unrecognized selector sent to instance");
+}
+
+TEST(MessageDeathTest, ADeclaredEncodingMustMatchTheFunction) {
+    Class cls = make_class("Liar");
+    EXPECT_DEATH(add_method(cls, "value"_sel, &answer_one, "v@:@"), "declared as 'v@:@' but its function type is 'q@:'");
+}
+
+namespace {
+std::vector<std::string>* g_initialized;
+void record_initialize(id self, SEL) { g_initialized->push_back(class_getName(reinterpret_cast<Class>(self))); }
+int g_loads = 0;
+void count_load(id, SEL) { ++g_loads; }
+}  // namespace
+
+TEST(Message, InitializeRunsBeforeTheFirstMessageSuperclassFirst) {
+    std::vector<std::string> initialized;
+    g_initialized = &initialized;
+    Class base = make_class("Init");
+    add_class_method(base, "initialize"_sel, &record_initialize);
+    objc_registerClassPair(base);
+    Class derived = make_class("InitChild", base);
+    objc_registerClassPair(derived);
+    EXPECT_TRUE(initialized.empty());
+    Ref<> object = instance_of(derived);
+    // The subclass has no +initialize of its own, so the superclass's runs for it too.
+    EXPECT_EQ(initialized, (std::vector<std::string>{class_getName(base), class_getName(derived)}));
+    Ref<> again = instance_of(derived);
+    Ref<> base_object = instance_of(base);
+    EXPECT_EQ(initialized.size(), 2u);
+}
+
+TEST(Message, LoadRunsAtRegistrationOnlyWhenTheClassDefinesIt) {
+    Class base = make_class("Loads");
+    add_class_method(base, "load"_sel, &count_load);
+    objc_registerClassPair(base);
+    EXPECT_EQ(g_loads, 1);
+    Class derived = make_class("LoadsChild", base);
+    objc_registerClassPair(derived);
+    EXPECT_EQ(g_loads, 1);
+}
+
+TEST(Message, ConcurrentSendsWhileMethodsChange) {
+    Class cls = make_class("Busy");
+    add_method(cls, "value"_sel, &answer_one);
+    objc_registerClassPair(cls);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([&] {
+            AutoreleasePool pool;
+            Ref<> object = instance_of(cls);
+            while (!stop.load()) {
+                long v = send<long>(object, "value"_sel);
+                ASSERT_TRUE(v == 1 || v == 2);
+            }
+        });
+    for (int i = 0; i < 2000; ++i) {
+        replace_method(cls, "value"_sel, i % 2 ? &answer_one : &answer_two);
+        Class extra = make_class("BusyExtra");
+        add_method(extra, "value"_sel, &answer_three);
+        objc_registerClassPair(extra);
+    }
+    stop = true;
+    for (auto& t : senders) t.join();
+}
