@@ -22,7 +22,7 @@ std::size_t pending_block_count() { return MainQueue::shared().pending_block_cou
 bool has_pending_blocks() { return pending_block_count() != 0; }
 std::size_t active_timer_count() { return MainQueue::shared().active_timer_count(); }
 std::optional<dispatch_time_t> next_due() { return MainQueue::shared().next_due(); }
-std::optional<dispatch_time_t> next_block_due() { return MainQueue::shared().next_block_due(); }
+std::optional<dispatch_time_t> next_one_shot_due() { return MainQueue::shared().next_one_shot_due(); }
 
 TurnObserverId add_turn_observer(Block<void()> before, Block<void()> after) {
     return MainQueue::shared().observers().add(std::move(before), std::move(after));

@@ -74,11 +74,11 @@ bool MainQueue::run_until_idle(std::uint64_t limit_ns) {
     check_driver("run_until_idle must be called on the main thread, outside a turn");
     const dispatch_time_t end = saturating_add(m_clock.now(), limit_ns);
     for (;;) {
-        std::optional<dispatch_time_t> block_due = next_block_due();
-        if (!block_due) return true;
+        std::optional<dispatch_time_t> due = next_one_shot_due();
+        if (!due) return true;
         const dispatch_time_t now = m_clock.now();
         if (now >= end) return false;
-        const dispatch_time_t target = std::min(std::max(*block_due, now), end);
+        const dispatch_time_t target = std::min(std::max(*due, now), end);
         if (m_clock.is_real_time())
             run_for(target - now);
         else
@@ -168,10 +168,17 @@ std::optional<dispatch_time_t> MainQueue::next_due() const {
     return next_due_locked();
 }
 
-std::optional<dispatch_time_t> MainQueue::next_block_due() const {
+std::optional<dispatch_time_t> MainQueue::next_one_shot_due() const {
     std::lock_guard lock(m_mutex);
-    if (m_blocks.empty()) return std::nullopt;
-    return m_blocks.begin()->first.first;
+    std::optional<dispatch_time_t> due;
+    if (!m_blocks.empty()) due = m_blocks.begin()->first.first;
+    // Timers are few; the first one-shot firing in due order is the earliest.
+    for (const auto& [key, source] : m_timers) {
+        if (source->interval != 0) continue;
+        due = std::min(due.value_or(DISPATCH_TIME_FOREVER), key.first);
+        break;
+    }
+    return due;
 }
 
 std::optional<dispatch_time_t> MainQueue::next_due_locked() const {

@@ -54,7 +54,7 @@ public:
     std::size_t pending_block_count() const;
     std::size_t active_timer_count() const;
     std::optional<dispatch_time_t> next_due() const;
-    std::optional<dispatch_time_t> next_block_due() const;
+    std::optional<dispatch_time_t> next_one_shot_due() const;
 
 private:
     using Key = std::pair<dispatch_time_t, std::uint64_t>;

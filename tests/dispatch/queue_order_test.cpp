@@ -127,9 +127,27 @@ TEST(QueueOrder, RunUntilIdleDrainsOneShotWorkAndStopsAtItsLimit) {
     // It stops as soon as the work is done rather than at the limit.
     EXPECT_EQ(dispatch_control::now() - log.start, 200 * ms);
 
+    // A one-shot timer is one-shot work too; a repeating one is not waited for.
+    auto timer = [](dispatch_time_t start, std::uint64_t interval, Block<void()> handler) {
+        dispatch_source_t source = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
+        dispatch_source_set_timer(source, start, interval, 0);
+        dispatch_source_set_event_handler(source, std::move(handler));
+        dispatch_resume(source);
+        return source;
+    };
+    int ticks = 0;
+    dispatch_source_t repeating = timer(DISPATCH_TIME_NOW, 100 * ms, [&] { ++ticks; });
+    dispatch_source_t once = timer(dispatch_time(DISPATCH_TIME_NOW, 300 * ms), 0, log.item("one-shot timer"));
+    EXPECT_EQ(dispatch_control::next_one_shot_due(), log.start + 500 * ms);
+    EXPECT_TRUE(dispatch_control::run_until_idle(10 * NSEC_PER_SEC));
+    EXPECT_EQ(log.entries.back(), (std::pair<std::string, std::uint64_t>{"one-shot timer", 500 * ms}));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(dispatch_control::active_timer_count(), 1u);
+    dispatch_source_cancel(repeating);
+
     log.after(5 * NSEC_PER_SEC, "far");
     EXPECT_FALSE(dispatch_control::run_until_idle(NSEC_PER_SEC));
-    EXPECT_EQ(dispatch_control::now() - log.start, 1200 * ms);
+    EXPECT_EQ(dispatch_control::now() - log.start, 1500 * ms);
     EXPECT_TRUE(dispatch_control::has_pending_blocks());
 }
 
@@ -137,6 +155,7 @@ TEST(QueueOrder, ABlockMayReleaseStateThatSchedulesWork) {
     // A captured object whose destructor schedules work runs into the queue while
     // the queue is releasing the block; it must not deadlock or be lost.
     struct SchedulesOnDestruction {
+        explicit SchedulesOnDestruction(bool* flag) : ran(flag) {}
         bool* ran;
         ~SchedulesOnDestruction() {
             bool* flag = ran;

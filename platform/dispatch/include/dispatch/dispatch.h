@@ -79,6 +79,7 @@ PLATFORM_API dispatch_source_t dispatch_source_create(dispatch_source_type_t typ
 // are coalesced into one; the leeway is accepted and ignored (firings are exact).
 PLATFORM_API void dispatch_source_set_timer(dispatch_source_t source, dispatch_time_t start, std::uint64_t interval,
                                             std::uint64_t leeway);
+// Runs on the main queue at each firing; a timer without a handler fires into nothing.
 PLATFORM_API void dispatch_source_set_event_handler(dispatch_source_t source, Block<void()> handler);
 // Resuming more often than the source was suspended (it starts suspended once) is a
 // programmer error and stops the process.

@@ -46,10 +46,11 @@ PLATFORM_API void run_due();
 // and sleeps in between until ns have passed; work enqueued from another thread
 // wakes it.
 PLATFORM_API void run_for(std::uint64_t ns);
-// Advances the clock from due item to due item until no one-shot block is pending
-// (timers keep firing on the way), but not past now + limit_ns. True when no one-shot
-// block is left; false when the limit stopped it. On the real-time clock it waits
-// for the blocks instead, as run_for does.
+// Advances the clock from due item to due item until no one-shot work is pending
+// (blocks, and firings of one-shot timers), but not past now + limit_ns. Repeating
+// timers fire on the way but never keep the queue busy. True when no one-shot work
+// is left; false when the limit stopped it. On the real-time clock it waits for the
+// work instead, as run_for does.
 PLATFORM_API bool run_until_idle(std::uint64_t limit_ns);
 
 // Switches to the real-time clock; a second call changes nothing.
@@ -60,12 +61,13 @@ PLATFORM_API bool uses_real_time();
 // One-shot blocks queued (dispatch_async, dispatch_after) that have not run yet.
 PLATFORM_API std::size_t pending_block_count();
 PLATFORM_API bool has_pending_blocks();
-// Resumed, uncancelled timers that have a firing scheduled.
+// Resumed, uncancelled timers that have a firing scheduled, repeating or not.
 PLATFORM_API std::size_t active_timer_count();
 // The due time of the next item (block or timer firing), or nothing when idle.
 PLATFORM_API std::optional<dispatch_time_t> next_due();
-// The due time of the next one-shot block, or nothing.
-PLATFORM_API std::optional<dispatch_time_t> next_block_due();
+// The due time of the next one-shot work (a block or a one-shot timer's firing), or
+// nothing.
+PLATFORM_API std::optional<dispatch_time_t> next_one_shot_due();
 
 // Turn hooks. Either block may be null. The returned id removes the pair again. Each
 // turn uses the observers registered when it began, so an observer added or removed
