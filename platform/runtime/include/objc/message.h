@@ -142,9 +142,26 @@ inline R zero_value() {
         return R{};
 }
 
+// One slot per call signature, constant-initialised so the fast path reads it with a
+// plain load and no initialisation guard; interning is idempotent, so threads that
+// race to fill a slot store the same pointer.
 template <class R, class... Params>
-const TypeSig* signature_of() {
-    static const TypeSig* const signature = intern_signature(method_encoding<R, Params...>().c_str());
+struct SignatureSlot {
+    static inline std::atomic<const TypeSig*> value{nullptr};
+};
+
+template <class R, class... Params>
+[[gnu::cold, gnu::noinline]] const TypeSig* fill_signature_slot() {
+    const TypeSig* signature = intern_signature(method_encoding<R, Params...>().c_str());
+    SignatureSlot<R, Params...>::value.store(signature, std::memory_order_release);
+    return signature;
+}
+
+template <class R, class... Params>
+inline const TypeSig* signature_of() {
+    const TypeSig* signature = SignatureSlot<R, Params...>::value.load(std::memory_order_acquire);
+    if (!signature) [[unlikely]]
+        signature = fill_signature_slot<R, Params...>();
     return signature;
 }
 
