@@ -3,6 +3,8 @@
 // a replaced table is retired rather than freed at once, because another thread
 // may be probing it. Retired tables are freed in batches once enough of them have
 // piled up: a probe lasts nanoseconds, a batch takes thousands of flushes.
+// A flush visits only the classes filled since the previous flush, so its cost
+// follows the classes in use rather than every class ever registered.
 
 #include <cstdlib>
 #include <new>
@@ -44,6 +46,12 @@ void retire_locked(const MethodCache* cache) {
     }
 }
 
+// Classes whose cache is not the empty one; each appears once.
+std::vector<Class>& filled_classes_locked() {
+    static auto* classes = new std::vector<Class>;
+    return *classes;
+}
+
 std::size_t index_of(SEL sel, std::size_t mask) { return (reinterpret_cast<std::uintptr_t>(sel) >> 4) & mask; }
 
 void insert(MethodCache* cache, SEL sel, IMP imp, const TypeSig* sig) {
@@ -82,14 +90,20 @@ void cache_fill_locked(Class cls, SEL sel, IMP imp, const TypeSig* sig) {
         }
     insert(next, sel, imp, sig);
     cls->cache.store(next, std::memory_order_release);
-    retire_locked(current);
+    if (current == empty_cache())
+        filled_classes_locked().push_back(cls);
+    else
+        retire_locked(current);
 }
 
 void flush_all_caches_locked() {
-    for (Class cls : all_classes_locked()) {
-        const MethodCache* current = cls->cache.exchange(empty_cache(), std::memory_order_acq_rel);
+    std::vector<Class>& filled = filled_classes_locked();
+    for (Class cls : filled) {
+        const MethodCache* current = cls->cache.load(std::memory_order_relaxed);
+        cls->cache.store(empty_cache(), std::memory_order_release);
         retire_locked(current);
     }
+    filled.clear();
 }
 
 }  // namespace objc::detail
