@@ -190,7 +190,10 @@ inline R call(Class lookup_class, id self, SEL sel, A&&... args) {
 
 template <class R = void, class... A>
 inline R send(id self, SEL sel, A&&... args) {
-    if (!self) [[unlikely]]
+    // Not marked unlikely: laid out this way the zero result is made before the test
+    // and a nil receiver jumps straight past the call, while a cached send still
+    // falls through without a taken branch.
+    if (!self)
         return detail::zero_value<R>();
     return detail::call<R, detail::wire_t<A>...>(self->isa, self, sel, std::forward<A>(args)...);
 }
@@ -201,7 +204,7 @@ template <class R, class... Params>
 struct SendAs<R(Params...)> {
     template <class... A>
     static R send(id self, SEL sel, A&&... args) {
-        if (!self) [[unlikely]]
+        if (!self)
             return detail::zero_value<R>();
         return detail::call<R, Params...>(self->isa, self, sel, std::forward<A>(args)...);
     }
