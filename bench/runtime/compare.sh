@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs the runtime benchmarks and prints them beside reference figures, with the
+# ratio ours / reference per operation and whether each goal is met.
+#
+#   bench/runtime/compare.sh [build-dir] [reference]
+#
+# build-dir defaults to ./build under the repository; it is configured (RelWithDebInfo
+# unless it already has a build type) and bench_runtime is built when missing or out
+# of date. reference is a JSON-lines file of {"name", "ns_per_op"} figures, or an
+# executable that prints such lines; it defaults to reference_ns.jsonl beside this
+# script. REPETITIONS (default 10) sets how often each benchmark runs; the runs are
+# interleaved in random order and the fastest counts, since a shared machine's
+# slow spells last seconds and only ever add time.
+# Exit status: 0 goals met, 3 a goal missed, other values errors.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build}
+reference=${2:-$here/reference_ns.jsonl}
+repetitions=${REPETITIONS:-10}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Quiet while it works; the whole log when it does not.
+quietly() {
+  if ! "$@" >"$work/build.log" 2>&1; then
+    cat "$work/build.log" >&2
+    echo "compare: failed: $*" >&2
+    exit 2
+  fi
+}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  quietly cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+case "$build_type" in
+  Release|RelWithDebInfo) ;;
+  *) echo "compare: $build is a '$build_type' build; timings need Release or RelWithDebInfo" >&2; exit 2 ;;
+esac
+quietly cmake --build "$build" --target bench_runtime
+
+if [ -x "$reference" ] && [ ! -d "$reference" ]; then
+  "$reference" >"$work/reference.jsonl"
+elif [ -f "$reference" ]; then
+  cp "$reference" "$work/reference.jsonl"
+else
+  echo "compare: no reference figures at $reference" >&2
+  exit 2
+fi
+
+# One CPU for the whole run keeps the figures from moving between cores.
+pin=()
+if command -v taskset >/dev/null; then
+  pin=(taskset -c "$(($(nproc) - 1))")
+fi
+"${pin[@]}" "$build/bench/runtime/bench_runtime" --benchmark_format=json \
+  --benchmark_repetitions="$repetitions" --benchmark_min_time=0.05 \
+  --benchmark_enable_random_interleaving=true >"$work/ours.json"
+
+python3 "$here/compare_table.py" "$work/ours.json" "$work/reference.jsonl"
