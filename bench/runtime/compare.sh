@@ -7,8 +7,9 @@
 # build-dir defaults to ./build under the repository; it is configured (RelWithDebInfo
 # unless it already has a build type) and bench_runtime is built when missing or out
 # of date. reference is a JSON-lines file of {"name", "ns_per_op"} figures, or an
-# executable that prints such lines; it defaults to reference_ns.jsonl beside this
-# script. REPETITIONS (default 10) sets how often each benchmark runs; the runs are
+# executable that prints such lines. By default it is gnu_runtime_bench.m beside
+# this script, built with Debian's gobjc against the GNU Objective-C runtime and
+# run in the same command; without gobjc, the figures in reference_ns.jsonl. REPETITIONS (default 10) sets how often each benchmark runs; the runs are
 # interleaved in random order and the fastest counts, since a shared machine's
 # slow spells last seconds and only ever add time.
 # Exit status: 0 goals met, 3 a goal missed, other values errors.
@@ -16,7 +17,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
-reference=${2:-$here/reference_ns.jsonl}
+reference=${2:-}
 repetitions=${REPETITIONS:-10}
 
 work=$(mktemp -d)
@@ -40,6 +41,16 @@ case "$build_type" in
   *) echo "compare: $build is a '$build_type' build; timings need Release or RelWithDebInfo" >&2; exit 2 ;;
 esac
 quietly cmake --build "$build" --target bench_runtime
+
+if [ -z "$reference" ]; then
+  if echo 'int main(void){return 0;}' | gcc -x objective-c - -lobjc -o "$work/probe" 2>/dev/null; then
+    quietly gcc -O2 -std=gnu11 -x objective-c "$here/gnu_runtime_bench.m" -lobjc -o "$build/gnu_runtime_bench"
+    reference=$build/gnu_runtime_bench
+  else
+    echo "compare: gobjc not installed (apt-get install gobjc); using recorded figures" >&2
+    reference=$here/reference_ns.jsonl
+  fi
+fi
 
 if [ -x "$reference" ] && [ ! -d "$reference" ]; then
   "$reference" >"$work/reference.jsonl"

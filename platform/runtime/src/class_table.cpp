@@ -3,6 +3,8 @@
 // class objects answer the root class's instance methods, as on the platform.
 
 #include <algorithm>
+#include <shared_mutex>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 
@@ -12,9 +14,28 @@ namespace objc::detail {
 
 namespace {
 
-std::unordered_map<std::string, Class>& classes_by_name_locked() {
-    static auto* table = new std::unordered_map<std::string, Class>;
+// Looked up by name on every objc_getClass, so it has its own reader-writer lock and
+// finds a C string without building a std::string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+struct ClassNames {
+    std::shared_mutex lock;
+    std::unordered_map<std::string, Class, NameHash, std::equal_to<>> by_name;
+};
+
+ClassNames& class_names_table() {
+    static auto* table = new ClassNames;
     return *table;
+}
+
+Class find_class_named(std::string_view name) {
+    ClassNames& names = class_names_table();
+    std::shared_lock guard(names.lock);
+    auto it = names.by_name.find(name);
+    return it == names.by_name.end() ? nullptr : it->second;
 }
 
 std::size_t align_up(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
@@ -53,10 +74,14 @@ using namespace objc::detail;
 Class objc_allocateClassPair(Class superclass, const char* name, std::size_t extra_bytes) {
     if (!name || !*name) return nullptr;
     std::lock_guard guard(runtime_lock());
-    if (classes_by_name_locked().count(name)) return nullptr;
+    if (find_class_named(name)) return nullptr;
     if (superclass && (superclass->data->is_meta || !superclass->data->registered)) return nullptr;
     Class cls = make_class_object(name, false);
     Class meta = make_class_object(name, true);
+    // Classes live for the process, registered or not.
+    static auto* allocated = new std::vector<Class>;
+    allocated->push_back(cls);
+    allocated->push_back(meta);
     cls->isa = meta;
     cls->superclass = superclass;
     cls->data->non_meta = cls;
@@ -82,7 +107,11 @@ void objc_registerClassPair(Class cls) {
         if (cls->data->registered) return;
         cls->data->registered = true;
         cls->isa->data->registered = true;
-        classes_by_name_locked()[cls->data->name] = cls;
+        {
+            ClassNames& names = class_names_table();
+            std::unique_lock names_guard(names.lock);
+            names.by_name[cls->data->name] = cls;
+        }
         all_classes_locked().push_back(cls);
         all_classes_locked().push_back(cls->isa);
     }
@@ -97,13 +126,7 @@ void objc_registerClassPair(Class cls) {
     if (own_load) reinterpret_cast<void (*)(id, SEL)>(own_load->imp.load())(cls, load);
 }
 
-Class objc_getClass(const char* name) {
-    if (!name) return nullptr;
-    std::lock_guard guard(runtime_lock());
-    auto& table = classes_by_name_locked();
-    auto it = table.find(name);
-    return it == table.end() ? nullptr : it->second;
-}
+Class objc_getClass(const char* name) { return name ? find_class_named(name) : nullptr; }
 
 Class objc_lookUpClass(const char* name) { return objc_getClass(name); }
 
