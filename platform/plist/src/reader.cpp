@@ -1,0 +1,70 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "file_bytes.h"
+#include "libplist_api.h"
+#include "node_convert.h"
+#include "plist/plist.h"
+#include "structure_check.h"
+
+namespace plist {
+
+namespace {
+
+detail::Bounds bounds_of(const Limits& limits) {
+    return detail::Bounds{
+        std::min<std::size_t>(limits.max_bytes, std::numeric_limits<std::uint32_t>::max()),
+        std::clamp(limits.max_depth, 0, depth_ceiling),
+        limits.max_objects,
+    };
+}
+
+bool is_binary(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), "bplist00", 8) == 0;
+}
+
+std::optional<Value> parse_within(std::span<const std::uint8_t> bytes, const detail::Bounds& bounds) {
+    if (bytes.empty() || bytes.size() > bounds.max_bytes) return std::nullopt;
+    auto text = reinterpret_cast<const char*>(bytes.data());
+    auto length = std::uint32_t(bytes.size());
+    plist_t raw = nullptr;  // libplist leaves a non-null output untouched
+    bool binary = is_binary(bytes);
+    if (binary) {
+        if (!detail::binary_structure_fits(bytes, bounds)) return std::nullopt;
+        plist_from_bin(text, length, &raw);
+    } else {
+        if (!detail::xml_structure_fits(bytes, bounds)) return std::nullopt;
+        plist_from_xml(text, length, &raw);
+    }
+    detail::NodePtr root(raw);
+    return detail::convert_tree(root.get(), bounds, !binary);
+}
+
+std::optional<Value> dictionary_only(std::optional<Value> value) {
+    if (value && value->kind() != Kind::Dictionary) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<Value> parse(std::span<const std::uint8_t> bytes, const Limits& limits) {
+    return parse_within(bytes, bounds_of(limits));
+}
+
+std::optional<Value> parse_dictionary(std::span<const std::uint8_t> bytes, const Limits& limits) {
+    return dictionary_only(parse(bytes, limits));
+}
+
+std::optional<Value> read_file(const std::string& host_path, const Limits& limits) {
+    detail::Bounds bounds = bounds_of(limits);
+    detail::FileBytes file;
+    if (!file.read(host_path, bounds.max_bytes)) return std::nullopt;
+    return parse_within(file.bytes(), bounds);
+}
+
+std::optional<Value> read_dictionary_file(const std::string& host_path, const Limits& limits) {
+    return dictionary_only(read_file(host_path, limits));
+}
+
+}  // namespace plist
