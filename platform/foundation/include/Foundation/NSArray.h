@@ -1,0 +1,33 @@
+#pragma once
+
+// NSArray and NSMutableArray: ordered lists of objects, held strongly.
+//
+// Choices of this stand-in where the platform raises an exception:
+//   objectAtIndex: / objectAtIndexedSubscript: out of range answer nil.
+//   Adding or inserting nil is ignored (nil is never stored); insertObject:atIndex:
+//   beyond count and removeObjectAtIndex: out of range change nothing.
+//   boolValue, doubleValue, floatValue, intValue and integerValue answer NO / 0, so
+//   that a property-list value of the wrong kind reads as a neutral number instead
+//   of stopping on an unrecognised selector.
+// containsObject:, indexOfObject: and removeObject: compare with isEqual:; a missing
+// object's index is NSNotFound. isEqual: compares element by element. copy of an
+// immutable array answers the array itself, retained.
+//
+// Thread rule: an immutable array may be read from any thread; a mutable one is used
+// by one thread at a time (the main thread in this system).
+
+#include <initializer_list>
+
+#include "Foundation/NSObjCRuntime.h"
+
+struct NSArray : NSObject {};
+struct NSMutableArray : NSArray {};
+
+namespace ns {
+
+// Nil items are left out.
+PLATFORM_API Ref<NSArray> array(std::initializer_list<Ref<>> items = {});
+PLATFORM_API Ref<NSMutableArray> mutable_array(std::initializer_list<Ref<>> items = {});
+PLATFORM_API bool is_array(id object);
+
+}  // namespace ns

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Foundation/Foundation.h"
+
+using namespace objc;
+using namespace objc::literals;
+
+namespace {
+
+std::vector<std::string> texts_of(id array) {
+    std::vector<std::string> out;
+    unsigned long n = send<unsigned long>(array, "count"_sel);
+    for (unsigned long i = 0; i < n; ++i) {
+        id item = send<id>(array, "objectAtIndex:"_sel, i);
+        out.push_back(ns::is_string(item) ? ns::to_string(item) : ns::to_string(send<id>(item, "description"_sel)));
+    }
+    return out;
+}
+
+std::vector<std::string> keys_of(id dictionary) { return texts_of(send<id>(dictionary, "allKeys"_sel)); }
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Dictionary, KeysKeepInsertionOrderAndAReplacedValueKeepsItsPlace) {
+    AutoreleasePool pool;
+    Ref<NSMutableDictionary> table = ns::mutable_dictionary();
+    // Names chosen so that neither alphabetical nor hash order is insertion order.
+    for (const char* key : {"zeta", "alpha", "mid", "beta"})
+        send(table, "setObject:forKey:"_sel, ns::string(std::string(key) + "-value"), ns::string(key));
+    EXPECT_EQ(keys_of(table), (Strings{"zeta", "alpha", "mid", "beta"}));
+
+    send(table, "setObject:forKey:"_sel, ns::string("replaced"), ns::string("alpha"));
+    EXPECT_EQ(keys_of(table), (Strings{"zeta", "alpha", "mid", "beta"})) << "replacing keeps the key's position";
+    EXPECT_EQ(texts_of(send<id>(table, "allValues"_sel)), (Strings{"zeta-value", "replaced", "mid-value", "beta-value"}));
+    EXPECT_EQ(send<unsigned long>(table, "count"_sel), 4u);
+
+    send(table, "removeObjectForKey:"_sel, ns::string("zeta"));
+    send(table, "setObject:forKeyedSubscript:"_sel, ns::string("back"), ns::string("zeta"));
+    EXPECT_EQ(keys_of(table), (Strings{"alpha", "mid", "beta", "zeta"})) << "removed and added again goes last";
+
+    send(table, "setObject:forKeyedSubscript:"_sel, nil, ns::string("mid"));
+    EXPECT_EQ(keys_of(table), (Strings{"alpha", "beta", "zeta"})) << "a nil subscript value removes";
+
+    // Copies, both kinds, keep the order.
+    Ref<> fixed = adopt(send<id>(table, "copy"_sel));
+    Ref<> again = adopt(send<id>(fixed, "mutableCopy"_sel));
+    EXPECT_EQ(object_getClass(fixed), objc_getClass("NSDictionary"));
+    EXPECT_EQ(object_getClass(again), objc_getClass("NSMutableDictionary"));
+    EXPECT_EQ(keys_of(fixed), (Strings{"alpha", "beta", "zeta"}));
+    EXPECT_EQ(keys_of(again), (Strings{"alpha", "beta", "zeta"}));
+    EXPECT_EQ(keys_of(send<id>(objc_getClass("NSDictionary"), "dictionaryWithDictionary:"_sel, table)),
+              (Strings{"alpha", "beta", "zeta"}));
+    EXPECT_EQ(keys_of(ns::dictionary({{ns::string("b"), ns::integer(1)},
+                                      {ns::string("a"), ns::integer(2)},
+                                      {ns::string("b"), ns::integer(3)}})),
+              (Strings{"b", "a"}));
+}
+
+TEST(Dictionary, LooksUpByEqualityAndCopiesMutableKeys) {
+    AutoreleasePool pool;
+    Ref<NSMutableDictionary> table = ns::mutable_dictionary();
+    Ref<NSMutableString> key = ns::mutable_string("com.example.app");
+    send(table, "setObject:forKey:"_sel, ns::boolean(true), key);
+    send(key, "appendString:"_sel, ns::string(".changed"));
+
+    EXPECT_EQ(keys_of(table), (Strings{"com.example.app"})) << "the stored key is a copy";
+    id stored = send<id>(send<id>(table, "allKeys"_sel), "firstObject"_sel);
+    EXPECT_EQ(object_getClass(stored), objc_getClass("NSString"));
+    EXPECT_TRUE(send<BOOL>(send<id>(table, "objectForKey:"_sel, ns::string("com.example.app")), "boolValue"_sel))
+        << "found through an equal, distinct string";
+    EXPECT_EQ(send<id>(table, "objectForKey:"_sel, key), nil);
+    EXPECT_EQ(send<id>(table, "objectForKeyedSubscript:"_sel, nil), nil);
+
+    // Numbers as keys: 1 and 1.0 are the same key.
+    send(table, "setObject:forKey:"_sel, ns::string("one"), ns::integer(1));
+    EXPECT_EQ(ns::to_string(send<id>(table, "objectForKey:"_sel, ns::real(1.0))), "one");
+
+    // Nil keys or values are ignored.
+    send(table, "setObject:forKey:"_sel, nil, ns::string("x"));
+    send(table, "setObject:forKey:"_sel, ns::string("x"), nil);
+    EXPECT_EQ(send<unsigned long>(table, "count"_sel), 2u);
+    send(table, "removeObjectForKey:"_sel, nil);
+    send(table, "removeObjectForKey:"_sel, ns::string("absent"));
+    EXPECT_EQ(send<unsigned long>(table, "count"_sel), 2u);
+}
+
+TEST(Dictionary, AllKeysIsASnapshotAndEqualityIgnoresOrder) {
+    AutoreleasePool pool;
+    Ref<NSMutableDictionary> table =
+        ns::mutable_dictionary({{ns::string("a"), ns::integer(1)}, {ns::string("b"), ns::integer(2)}});
+    id keys = send<id>(table, "allKeys"_sel);
+    send(table, "removeAllObjects"_sel);
+    EXPECT_EQ(texts_of(keys), (Strings{"a", "b"}));
+    EXPECT_EQ(send<unsigned long>(table, "count"_sel), 0u);
+
+    Ref<NSDictionary> ab = ns::dictionary({{ns::string("a"), ns::integer(1)}, {ns::string("b"), ns::integer(2)}});
+    Ref<NSDictionary> ba = ns::dictionary({{ns::string("b"), ns::real(2.0)}, {ns::string("a"), ns::integer(1)}});
+    Ref<NSDictionary> other = ns::dictionary({{ns::string("a"), ns::integer(1)}, {ns::string("b"), ns::integer(3)}});
+    EXPECT_TRUE(send<BOOL>(ab, "isEqual:"_sel, ba));
+    EXPECT_FALSE(send<BOOL>(ab, "isEqual:"_sel, other));
+    EXPECT_FALSE(send<BOOL>(ab, "isEqual:"_sel, ns::array()));
+}
+
+TEST(Array, OutOfRangeAndNilAreHandledWithoutRaising) {
+    AutoreleasePool pool;
+    Ref<NSMutableArray> list = ns::mutable_array({ns::string("a"), nullptr, ns::string("b")});
+    EXPECT_EQ(texts_of(list), (Strings{"a", "b"})) << "nil items are left out";
+    EXPECT_EQ(send<id>(list, "objectAtIndex:"_sel, 2ul), nil);
+    EXPECT_EQ(send<id>(list, "objectAtIndexedSubscript:"_sel, ~0ul), nil);
+    send(list, "addObject:"_sel, nil);
+    send(list, "insertObject:atIndex:"_sel, ns::string("far"), 3ul);
+    send(list, "insertObject:atIndex:"_sel, nil, 0ul);
+    send(list, "removeObjectAtIndex:"_sel, 2ul);
+    EXPECT_EQ(texts_of(list), (Strings{"a", "b"}));
+
+    send(list, "insertObject:atIndex:"_sel, ns::string("end"), 2ul);
+    send(list, "insertObject:atIndex:"_sel, ns::string("start"), 0ul);
+    EXPECT_EQ(texts_of(list), (Strings{"start", "a", "b", "end"}));
+    EXPECT_EQ(ns::to_string(send<id>(list, "firstObject"_sel)), "start");
+    EXPECT_EQ(ns::to_string(send<id>(list, "lastObject"_sel)), "end");
+    EXPECT_EQ(send<id>(ns::array(), "firstObject"_sel), nil);
+    EXPECT_EQ(send<id>(ns::array(), "lastObject"_sel), nil);
+
+    Ref<NSArray> empty = ns::array();
+    EXPECT_EQ(send<id>(empty, "objectAtIndex:"_sel, 0ul), nil);
+    Ref<NSMutableArray> none = ns::mutable_array();
+    send(none, "removeObjectAtIndex:"_sel, 0ul);
+    send(none, "removeLastObject"_sel);
+    EXPECT_EQ(send<unsigned long>(none, "count"_sel), 0u);
+}
+
+TEST(Array, SearchAndRemovalCompareWithIsEqual) {
+    AutoreleasePool pool;
+    Ref<NSMutableArray> list =
+        ns::mutable_array({ns::string("x"), ns::integer(2), ns::string("y"), ns::string("x"), ns::real(2.0)});
+    EXPECT_TRUE(send<BOOL>(list, "containsObject:"_sel, ns::string("y")));
+    EXPECT_FALSE(send<BOOL>(list, "containsObject:"_sel, ns::string("X")));
+    EXPECT_FALSE(send<BOOL>(list, "containsObject:"_sel, nil));
+    EXPECT_EQ(send<unsigned long>(list, "indexOfObject:"_sel, ns::real(2.0)), 1u);
+    EXPECT_EQ(send<unsigned long>(list, "indexOfObject:"_sel, ns::string("z")), NSNotFound);
+    EXPECT_EQ(send<unsigned long>(list, "indexOfObject:"_sel, nil), NSNotFound);
+
+    send(list, "removeObject:"_sel, ns::string("x"));
+    EXPECT_EQ(texts_of(list), (Strings{"2", "y", "2"})) << "every equal object goes";
+    send(list, "removeObject:"_sel, ns::integer(2));
+    EXPECT_EQ(texts_of(list), (Strings{"y"}));
+
+    // Removing the last reference to the object passed in must not read it after it goes.
+    Ref<NSMutableArray> owner = ns::mutable_array();
+    send(owner, "addObject:"_sel, adopt(send<id>(ns::string("only"), "mutableCopy"_sel)));
+    id only = send<id>(owner, "firstObject"_sel);
+    send(owner, "addObject:"_sel, ns::string("only"));
+    send(owner, "removeObject:"_sel, only);
+    EXPECT_EQ(send<unsigned long>(owner, "count"_sel), 0u);
+}
+
+TEST(Array, CopiesEqualityAndConstruction) {
+    AutoreleasePool pool;
+    Ref<NSArray> fixed = ns::array({ns::string("a"), ns::integer(1)});
+    Ref<> same = adopt(send<id>(fixed, "copy"_sel));
+    EXPECT_EQ(same.get(), fixed.get());
+    Ref<> changing = adopt(send<id>(fixed, "mutableCopy"_sel));
+    EXPECT_EQ(object_getClass(changing), objc_getClass("NSMutableArray"));
+    send(changing, "addObject:"_sel, ns::boolean(true));
+    EXPECT_EQ(send<unsigned long>(fixed, "count"_sel), 2u);
+    Ref<> snapshot = adopt(send<id>(changing, "copy"_sel));
+    EXPECT_EQ(object_getClass(snapshot), objc_getClass("NSArray"));
+    send(changing, "removeAllObjects"_sel);
+    EXPECT_EQ(send<unsigned long>(snapshot, "count"_sel), 3u);
+
+    EXPECT_TRUE(send<BOOL>(fixed, "isEqual:"_sel, ns::mutable_array({ns::string("a"), ns::real(1.0)})));
+    EXPECT_FALSE(send<BOOL>(fixed, "isEqual:"_sel, ns::array({ns::integer(1), ns::string("a")})));
+    EXPECT_FALSE(send<BOOL>(fixed, "isEqual:"_sel, ns::array({ns::string("a")})));
+
+    Class cls = objc_getClass("NSMutableArray");
+    id built = send<id>(cls, "arrayWithArray:"_sel, fixed);
+    EXPECT_EQ(object_getClass(built), cls);
+    EXPECT_EQ(texts_of(built), (Strings{"a", "1"}));
+    EXPECT_EQ(send<unsigned long>(send<id>(cls, "arrayWithArray:"_sel, nil), "count"_sel), 0u);
+    EXPECT_EQ(send<unsigned long>(send<id>(cls, "arrayWithArray:"_sel, ns::string("no")), "count"_sel), 0u);
+    send(built, "addObjectsFromArray:"_sel, built);
+    EXPECT_EQ(texts_of(built), (Strings{"a", "1", "a", "1"}));
+}
+
+TEST(Collections, DescriptionsFollowThePlatformLayout) {
+    AutoreleasePool pool;
+    Ref<NSDictionary> nested = ns::dictionary(
+        {{ns::string("name"), ns::string("two words")}, {ns::string("list"), ns::array({ns::integer(1), ns::real(2.5)})}});
+    EXPECT_EQ(ns::to_string(send<id>(nested, "description"_sel)),
+              "{\n    name = \"two words\";\n    list = (\n        1,\n        2.5\n    );\n}");
+    Ref<NSMutableArray> loop = ns::mutable_array();
+    send(loop, "addObject:"_sel, loop.get());
+    EXPECT_NE(ns::to_string(send<id>(loop, "description"_sel)).find("..."), std::string::npos)
+        << "a list that contains itself ends";
+    send(loop, "removeAllObjects"_sel);
+}
