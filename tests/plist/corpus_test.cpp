@@ -125,7 +125,7 @@ Root root_of(const std::optional<Value>& value) {
 
 }  // namespace
 
-TEST(Corpus, EveryFileAnswersItsValueOrNothing) {
+TEST(PlistCorpus, EveryFileAnswersItsValueOrNothing) {
     int dictionaries = 0, others = 0, nothings = 0;
     for (const CorpusCase& c : corpus_cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST(Corpus, EveryFileAnswersItsValueOrNothing) {
     EXPECT_EQ(nothings, 51);
 }
 
-TEST(Corpus, TableCoversEveryCommittedFile) {
+TEST(PlistCorpus, TableCoversEveryCommittedFile) {
     std::set<std::string> listed;
     for (const CorpusCase& c : corpus_cases) listed.insert(c.name);
     std::set<std::string> present;
@@ -162,7 +162,7 @@ TEST(Corpus, TableCoversEveryCommittedFile) {
     EXPECT_EQ(listed, present);
 }
 
-TEST(Corpus, ValuesReadAsWritten) {
+TEST(PlistCorpus, ValuesReadAsWritten) {
     auto order = read_file(corpus_path("valid/order.plist"));
     ASSERT_TRUE(order);
     ASSERT_EQ(order->as_dictionary()->size(), 2u);

@@ -15,7 +15,7 @@ using namespace plist;
 
 namespace {
 
-class ReadFile : public ::testing::Test {
+class PlistReadFile : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/plist_file_test.XXXXXX";
@@ -37,7 +37,7 @@ const char* dictionary_xml = "<plist><dict><key>com.example.app</key><true/></di
 
 }  // namespace
 
-TEST_F(ReadFile, ReadsListsInEitherForm) {
+TEST_F(PlistReadFile, ReadsListsInEitherForm) {
     auto xml = read_file(write("scale.plist", dictionary_xml));
     ASSERT_TRUE(xml);
     EXPECT_EQ(xml->find("com.example.app")->as_bool(), true);
@@ -55,7 +55,7 @@ TEST_F(ReadFile, ReadsListsInEitherForm) {
     EXPECT_EQ(large->as_string()->size(), 20000u);
 }
 
-TEST_F(ReadFile, AnythingButAFittingRegularFileAnswersNothing) {
+TEST_F(PlistReadFile, AnythingButAFittingRegularFileAnswersNothing) {
     std::string list = write("list.plist", dictionary_xml);
     ASSERT_EQ(mkfifo((m_dir + "/fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(m_dir + "/folder");
@@ -80,14 +80,14 @@ TEST_F(ReadFile, AnythingButAFittingRegularFileAnswersNothing) {
     EXPECT_FALSE(read_file(list, limits)) << "too large";
 }
 
-TEST_F(ReadFile, UnreadableFileAnswersNothing) {
+TEST_F(PlistReadFile, UnreadableFileAnswersNothing) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     std::string list = write("locked.plist", dictionary_xml);
     ASSERT_EQ(chmod(list.c_str(), 0), 0);
     EXPECT_FALSE(read_file(list));
 }
 
-TEST_F(ReadFile, SymbolicLinkReadsItsTarget) {
+TEST_F(PlistReadFile, SymbolicLinkReadsItsTarget) {
     std::string list = write("list.plist", dictionary_xml);
     std::filesystem::create_symlink(list, m_dir + "/link.plist");
     EXPECT_TRUE(read_dictionary_file(m_dir + "/link.plist"));

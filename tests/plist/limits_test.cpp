@@ -40,7 +40,7 @@ Limits with_objects(std::size_t objects) {
 // Far beyond where libplist itself fails: it crashes freeing a million-deep XML
 // tree and overflows its stack parsing a 100,000-deep binary one. Size and object
 // limits are lifted so that only the depth check stands between them and libplist.
-TEST(Limits, DeepNestingIsRefusedBeforeParsing) {
+TEST(PlistLimits, DeepNestingIsRefusedBeforeParsing) {
     Limits roomy;
     roomy.max_bytes = std::size_t(1) << 30;
     roomy.max_objects = std::size_t(1) << 30;
@@ -54,7 +54,7 @@ TEST(Limits, DeepNestingIsRefusedBeforeParsing) {
     EXPECT_FALSE(parse(binary_chain(100000)));
 }
 
-TEST(Limits, DepthUpToTheLimitParses) {
+TEST(PlistLimits, DepthUpToTheLimitParses) {
     for (int limit : {128, 5, 1}) {
         SCOPED_TRACE(limit);
         Limits limits = with_depth(limit);
@@ -78,7 +78,7 @@ TEST(Limits, DepthUpToTheLimitParses) {
     }
 }
 
-TEST(Limits, DepthCountsSharedContainersWhereverTheyAppear) {
+TEST(PlistLimits, DepthCountsSharedContainersWhereverTheyAppear) {
     // A chain of three arrays shared at two depths: under the root and one level lower.
     BinaryBuilder builder;
     std::uint64_t leaf = builder.boolean(true);
@@ -92,7 +92,7 @@ TEST(Limits, DepthCountsSharedContainersWhereverTheyAppear) {
     EXPECT_FALSE(parse(list, with_depth(4))) << "the second copy of c1 sits one level deeper";
 }
 
-TEST(Limits, ObjectCountIncludesKeysAndEveryCopy) {
+TEST(PlistLimits, ObjectCountIncludesKeysAndEveryCopy) {
     // An array of 9 values: 10 objects.
     std::string xml = "<plist><array>";
     for (int i = 0; i < 9; ++i) xml += "<integer>1</integer>";
@@ -118,7 +118,7 @@ TEST(Limits, ObjectCountIncludesKeysAndEveryCopy) {
     EXPECT_FALSE(parse(list, with_objects(16)));
 }
 
-TEST(Limits, SizeLimitIsExact) {
+TEST(PlistLimits, SizeLimitIsExact) {
     std::string xml = "<plist><string>x</string></plist>";
     Limits limits;
     limits.max_bytes = xml.size();

@@ -38,7 +38,7 @@ std::vector<std::uint8_t> small_binary() {
 
 }  // namespace
 
-TEST(Malformed, TextThatIsNoListAnswersNothing) {
+TEST(PlistMalformed, TextThatIsNoListAnswersNothing) {
     const TextCase cases[] = {
         {"empty", ""},
         {"whitespace", "  \n\t "},
@@ -72,7 +72,7 @@ TEST(Malformed, TextThatIsNoListAnswersNothing) {
     }
 }
 
-TEST(Malformed, RandomBytesAnswerNothing) {
+TEST(PlistMalformed, RandomBytesAnswerNothing) {
     std::mt19937 random(20240601);
     for (int round = 0; round < 300; ++round) {
         std::vector<std::uint8_t> bytes(random() % 300);
@@ -88,7 +88,7 @@ TEST(Malformed, RandomBytesAnswerNothing) {
     }
 }
 
-TEST(Malformed, EveryPrefixOfAListAnswersNothing) {
+TEST(PlistMalformed, EveryPrefixOfAListAnswersNothing) {
     Value sample = Value::dictionary({{"name", Value::string("Close")},
                                       {"frame", Value::array({Value::real(1.5), Value::integer(-2)})},
                                       {"on", Value::boolean(true)},
@@ -106,7 +106,7 @@ TEST(Malformed, EveryPrefixOfAListAnswersNothing) {
     }
 }
 
-TEST(Malformed, BrokenBinaryStructureAnswersNothing) {
+TEST(PlistMalformed, BrokenBinaryStructureAnswersNothing) {
     ASSERT_TRUE(parse(small_binary()));
     struct Case {
         const char* what;
@@ -170,7 +170,7 @@ TEST(Malformed, BrokenBinaryStructureAnswersNothing) {
     for (const Case& c : cases) EXPECT_FALSE(parse(c.list)) << c.what;
 }
 
-TEST(Malformed, RootOfAnotherKindFailsOnlyTheDictionaryVariant) {
+TEST(PlistMalformed, RootOfAnotherKindFailsOnlyTheDictionaryVariant) {
     const char* roots[] = {"<plist><array><true/></array></plist>", "<plist><string>x</string></plist>",
                            "<plist><integer>3</integer></plist>", "<plist><true/></plist>"};
     for (const char* root : roots) {

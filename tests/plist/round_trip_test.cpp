@@ -53,7 +53,7 @@ std::optional<Value> reread(const std::string& text) { return parse(bytes_of(tex
 
 }  // namespace
 
-TEST(RoundTrip, XmlReadsBackEqual) {
+TEST(PlistRoundTrip, XmlReadsBackEqual) {
     Value original = every_kind();
     std::string xml = to_xml(original);
     ASSERT_FALSE(xml.empty());
@@ -64,7 +64,7 @@ TEST(RoundTrip, XmlReadsBackEqual) {
     EXPECT_EQ(to_xml(*back), xml) << "writing is stable";
 }
 
-TEST(RoundTrip, BinaryReadsBackEqual) {
+TEST(PlistRoundTrip, BinaryReadsBackEqual) {
     Value original = every_kind();
     // Binary keeps what XML cannot: fractions of a second and dates far out.
     original.as_dictionary()->push_back({"fine dates", Value::array({Value::date(0.123456789), Value::date(-1e10),
@@ -83,7 +83,7 @@ TEST(RoundTrip, BinaryReadsBackEqual) {
     }
 }
 
-TEST(RoundTrip, XmlDatesAreWholeSecondsTowardThePast) {
+TEST(PlistRoundTrip, XmlDatesAreWholeSecondsTowardThePast) {
     auto back = reread(to_xml(Value::array({Value::date(10.75), Value::date(-10.25), Value::date(-62135596800.0 - 978307200.0 - 1e6)})));
     ASSERT_TRUE(back);
     const Array& dates = *back->as_array();
@@ -93,7 +93,7 @@ TEST(RoundTrip, XmlDatesAreWholeSecondsTowardThePast) {
     EXPECT_NE(to_xml(Value::date(0)).find("<date>2001-01-01T00:00:00Z</date>"), std::string::npos);
 }
 
-TEST(RoundTrip, KeyOrderIsTheFilesOrder) {
+TEST(PlistRoundTrip, KeyOrderIsTheFilesOrder) {
     const char* xml =
         "<plist><dict><key>zulu</key><integer>1</integer><key>alpha</key><integer>2</integer>"
         "<key>mike</key><dict><key>b</key><true/><key>a</key><false/></dict></dict></plist>";
@@ -111,7 +111,7 @@ TEST(RoundTrip, KeyOrderIsTheFilesOrder) {
     EXPECT_TRUE(*binary == *value) << "binary keeps the order too";
 }
 
-TEST(RoundTrip, RepeatedKeysKeepFirstPlaceAndLastValue) {
+TEST(PlistRoundTrip, RepeatedKeysKeepFirstPlaceAndLastValue) {
     const char* xml =
         "<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
         "<key>a</key><integer>3</integer></dict></plist>";
@@ -147,7 +147,7 @@ TEST(RoundTrip, RepeatedKeysKeepFirstPlaceAndLastValue) {
     EXPECT_EQ((*folded->as_dictionary())[39].key, "k39");
 }
 
-TEST(RoundTrip, XmlSpellsUidAsOneEntryDictionary) {
+TEST(PlistRoundTrip, XmlSpellsUidAsOneEntryDictionary) {
     auto uid = parse(bytes_of("<plist><dict><key>CF$UID</key><integer>12</integer></dict></plist>"));
     ASSERT_TRUE(uid);
     EXPECT_EQ(uid->as_uid(), 12u);
@@ -156,7 +156,7 @@ TEST(RoundTrip, XmlSpellsUidAsOneEntryDictionary) {
     EXPECT_EQ(plain->kind(), Kind::Dictionary) << "only an integer under the key spells a Uid";
 }
 
-TEST(RoundTrip, UnwritableValuesAnswerEmpty) {
+TEST(PlistRoundTrip, UnwritableValuesAnswerEmpty) {
     Value nul_in_string = Value::array({Value::string(std::string("a\0b", 3))});
     EXPECT_EQ(to_xml(nul_in_string), "");
     EXPECT_EQ(to_binary(nul_in_string), "");

@@ -7,7 +7,7 @@
 
 using namespace plist;
 
-TEST(Value, AccessorsAnswerOnlyForTheirKind) {
+TEST(PlistValue, AccessorsAnswerOnlyForTheirKind) {
     Value text = Value::string("hello");
     EXPECT_EQ(text.kind(), Kind::String);
     EXPECT_EQ(*text.as_string(), "hello");
@@ -28,7 +28,7 @@ TEST(Value, AccessorsAnswerOnlyForTheirKind) {
     EXPECT_FALSE(Value::date(5).as_real());
 }
 
-TEST(Value, IntegersKeepSignAndUnsignedRange) {
+TEST(PlistValue, IntegersKeepSignAndUnsignedRange) {
     EXPECT_EQ(Value::integer(-1).as_int64(), -1);
     EXPECT_FALSE(Value::integer(-1).as_uint64());
     EXPECT_EQ(Value::integer(7).as_uint64(), 7u);
@@ -42,7 +42,7 @@ TEST(Value, IntegersKeepSignAndUnsignedRange) {
     EXPECT_EQ(Value::unsigned_integer(INT64_MAX).as_int64(), INT64_MAX);
 }
 
-TEST(Value, DictionaryFindAndEquality) {
+TEST(PlistValue, DictionaryFindAndEquality) {
     Value dict = Value::dictionary({{"b", Value::integer(1)}, {"a", Value::array({Value::boolean(true)})}});
     ASSERT_NE(dict.find("a"), nullptr);
     EXPECT_EQ(dict.find("a")->as_array()->size(), 1u);
