@@ -57,6 +57,19 @@ public:
         }
         return *this;
     }
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref& operator=(const Ref<U>& other) {
+        reset(other.get());
+        return *this;
+    }
+    template <class U>
+        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+    Ref& operator=(Ref<U>&& other) {
+        T* old = std::exchange(m_object, static_cast<T*>(other.take()));
+        objc::detail::release_inline(old);
+        return *this;
+    }
     Ref& operator=(T* object) {
         reset(object);
         return *this;

@@ -1,0 +1,24 @@
+#include "integration/medusa_override.h"
+
+#include "integration/scale_mode.h"
+#include "objc/message.h"
+#include "objc/ref.h"
+
+using namespace objc;
+using namespace objc::literals;
+
+namespace integration {
+
+BOOL (*g_is_medusa_capable_previous)(id, SEL) = nullptr;
+
+BOOL is_medusa_capable(id self, SEL sel) {
+    bool found = false;
+    bool entry = false;
+    {
+        AutoreleasePool pool;
+        entry = scale_mode_entry(read_scale_mode_file(), send<id>(self, "bundleIdentifier"_sel), &found);
+    }
+    return found ? entry : g_is_medusa_capable_previous(self, sel);
+}
+
+}  // namespace integration

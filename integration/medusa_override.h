@@ -1,0 +1,13 @@
+#pragma once
+
+// The per-app split-screen capability, decided by the scale-mode file where it has
+// an entry for the app and by the system otherwise. The file is read at every call.
+
+#include "objc/objc.h"
+
+namespace integration {
+
+extern BOOL (*g_is_medusa_capable_previous)(id, SEL);
+BOOL is_medusa_capable(id self, SEL sel);
+
+}  // namespace integration

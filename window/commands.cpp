@@ -1,0 +1,97 @@
+// The window commands of the title bar's buttons: close, minimise and restore,
+// maximise.
+
+#include "Foundation/Foundation.h"
+#include "objc/message.h"
+#include "window/command_animation.h"
+#include "window/theme.h"
+#include "window/window_view.h"
+
+using namespace objc;
+using namespace objc::literals;
+
+namespace window {
+
+namespace {
+
+constexpr CGRect minimised_bar_frame = {{0, 0}, {100, 24}};
+
+void set_border_width(id view, double width) { send(send<id>(view, "layer"_sel), "setBorderWidth:"_sel, width); }
+
+CGRect frame_of(id view) { return send<CGRect>(view, "frame"_sel); }
+
+// `this` (the window) may be gone from the view tree afterwards; the caller's
+// reference keeps it alive.
+void close_button_action(id self, SEL, id) {
+    WindowRecord& r = record(self);
+    Ref<> scene_identifier = send<id>(r.scene, "identifier"_sel);
+    if (Class keep_alive = NSClassFromString(ns::string("FWKeepAliveManager")))
+        send(keep_alive, "setForegroundSceneID:WithBool:"_sel, scene_identifier, NO);
+    send(objc_getClass("FWFlexHelper"), "sleepScene:"_sel, scene_identifier);
+    send(r.contentView, "removeFromSuperview"_sel);
+    Ref<> held = self;
+    send(self, "removeFromSuperview"_sel);
+}
+
+void minimise(id self, WindowRecord& r) {
+    r.prevFrame = frame_of(self);
+    Ref<> held = self;
+    run_command_animation(
+        self,
+        [held] {
+            WindowRecord& w = record(held);
+            w.saveTitleLabelFrame = frame_of(w.titleLabel);
+            w.saveMinButtonFrame = frame_of(w.minButton);
+            set_border_width(held, 1.0);
+            CGRect f = frame_of(held);
+            send(held, "setFrame:"_sel, CGRectMake(f.origin.x, f.origin.y, 100, 24));
+            send(w.minButton, "setFrame:"_sel, minimised_bar_frame);
+            send(w.titleLabel, "setFrame:"_sel, minimised_bar_frame);
+            send(w.minButton, "setBackgroundColor:"_sel, theme().title_bar_color);
+        },
+        [held] { set_border_width(held, 0.0); });
+    r.isOpen = false;
+}
+
+void restore(id self, WindowRecord& r) {
+    Ref<> held = self;
+    run_command_animation(
+        self,
+        [held] {
+            WindowRecord& w = record(held);
+            set_border_width(held, 1.0);
+            CGRect f = frame_of(held);
+            send(held, "setFrame:"_sel, CGRectMake(f.origin.x, f.origin.y, w.prevFrame.size.width, w.prevFrame.size.height));
+            send(w.minButton, "setFrame:"_sel, w.saveMinButtonFrame);
+            send(w.titleLabel, "setFrame:"_sel, w.saveTitleLabelFrame);
+            send(w.minButton, "setBackgroundColor:"_sel, theme().min_button.color);
+        },
+        [held] { set_border_width(held, 0.0); });
+    r.isOpen = true;
+}
+
+void min_button_action(id self, SEL, id) {
+    WindowRecord& r = record(self);
+    if (r.isOpen)
+        minimise(self, r);
+    else
+        restore(self, r);
+}
+
+void max_button_action(id self, SEL, id) {
+    Ref<> held = self;
+    run_command_animation(self, [held] {
+        CGRect screen = send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel);
+        send(held, "setFrame:"_sel, screen);
+    });
+}
+
+}  // namespace
+
+void add_command_methods(Class cls) {
+    add_method(cls, "closeButtonAction:"_sel, &close_button_action);
+    add_method(cls, "minButtonAction:"_sel, &min_button_action);
+    add_method(cls, "maxButtonAction:"_sel, &max_button_action);
+}
+
+}  // namespace window

@@ -1,0 +1,120 @@
+// Moving and resizing: the title bar drags and raises the window; the stretch
+// handle resizes it from a fixed top-left corner, freely or keeping the app's
+// aspect ratio, and a double tap on it fits the height and flips the lock.
+
+#include <algorithm>
+#include <cmath>
+
+#include "objc/message.h"
+#include "window/command_animation.h"
+#include "window/theme.h"
+#include "window/window_view.h"
+
+using namespace objc;
+using namespace objc::literals;
+
+namespace window {
+
+namespace {
+
+constexpr long state_began = 1;
+
+// A window never stretches below this: the 100-point bar the theme's frames are
+// laid out on, and a strip of content below the title bar.
+constexpr double minimum_width = 100;
+constexpr double minimum_content_height = 20;
+
+CGPoint location(id recognizer, id view) { return send<CGPoint>(recognizer, "locationInView:"_sel, view); }
+
+void raise(id self) { send(send<id>(self, "superview"_sel), "bringSubviewToFront:"_sel, self); }
+
+// The hosted app's displayed height per point of width, from the live scene. Not
+// finite when the scene has a zero side or there is no scene.
+double content_ratio(id self) {
+    CGRect f = send<CGRect>(self, "contentViewFrame"_sel);
+    double w = f.size.width, h = f.size.height;
+    return send<long>(self, "contentViewOrientation"_sel) == 1 ? h / w : w / h;
+}
+
+// One side after a stretch step. Shrinking stops at the floor (or where the side
+// already was, when it started below it), so a side never reaches zero, and a
+// zero change always leaves the side as it was.
+double stretched(double old_side, double delta, double floor) {
+    double next = old_side + delta;
+    if (delta >= 0 || next >= floor) return next;
+    return std::max(next, std::min(old_side, floor));
+}
+
+double title_bar_height(id self) { return send<CGRect>(record(self).titleBar, "frame"_sel).size.height; }
+
+void title_bar_tap(id self, SEL, id) { raise(self); }
+
+void title_bar_pan(id self, SEL, id recognizer) {
+    WindowRecord& r = record(self);
+    id superview = send<id>(self, "superview"_sel);
+    if (send<long>(recognizer, "state"_sel) == state_began) {
+        CGPoint p = location(recognizer, superview);
+        CGPoint c = send<CGPoint>(self, "center"_sel);
+        r.offset = CGPointMake(p.x - c.x, p.y - c.y);
+        raise(self);
+    }
+    CGPoint p = location(recognizer, superview);
+    send(self, "setCenter:"_sel, CGPointMake(p.x - r.offset.x, p.y - r.offset.y));
+}
+
+void size_change_pan(id self, SEL, id recognizer) {
+    WindowRecord& r = record(self);
+    if (send<long>(recognizer, "state"_sel) == state_began) {
+        r.prevPos = location(recognizer, self);
+        r.oldFrame = send<CGRect>(self, "frame"_sel);
+    }
+    CGPoint p = location(recognizer, self);
+    float dx = float(p.x - r.prevPos.x);
+    float dy = 0;
+    if (r.isAspectLock) {
+        double ratio = content_ratio(self);
+        // Without a finite ratio the height is left as it is.
+        dy = std::isfinite(ratio) ? float(ratio * dx) : 0.0f;
+    } else {
+        dy = float(p.y - r.prevPos.y);
+    }
+    double width = stretched(r.oldFrame.size.width, dx, minimum_width);
+    double height = stretched(r.oldFrame.size.height, dy, title_bar_height(self) + minimum_content_height);
+    send(self, "setFrame:"_sel, CGRectMake(r.oldFrame.origin.x, r.oldFrame.origin.y, width, height));
+    r.oldFrame = send<CGRect>(self, "frame"_sel);
+    r.prevPos = location(recognizer, self);
+    raise(self);
+    send(self, "layoutSubviews"_sel);
+}
+
+void show_lock(id self, bool locked) {
+    id handle = record(self).sizeChanger;
+    id fill = locked ? theme().stretch_button.color.get() : send<id>(objc_getClass("UIColor"), "clearColor"_sel);
+    send(handle, "setBackgroundColor:"_sel, fill);
+    send(send<id>(handle, "layer"_sel), "setBorderWidth:"_sel, locked ? 0.0 : 2.0);
+}
+
+void size_change_double_tap(id self, SEL, id) {
+    double ratio = content_ratio(self);
+    Ref<> held = self;
+    run_command_animation(self, [held, ratio] {
+        CGRect f = send<CGRect>(held, "frame"_sel);
+        // Without a finite ratio the fit keeps the height.
+        if (std::isfinite(ratio)) f.size.height = ratio * f.size.width + title_bar_height(held);
+        send(held, "setFrame:"_sel, f);
+    });
+    WindowRecord& r = record(self);
+    r.isAspectLock = !r.isAspectLock;
+    show_lock(self, r.isAspectLock);
+}
+
+}  // namespace
+
+void add_gesture_methods(Class cls) {
+    add_method(cls, "titleBarPanAction:"_sel, &title_bar_pan);
+    add_method(cls, "titleBarTapAction:"_sel, &title_bar_tap);
+    add_method(cls, "sizeChangePan:"_sel, &size_change_pan);
+    add_method(cls, "sizeChangeDoubleTap:"_sel, &size_change_double_tap);
+}
+
+}  // namespace window
