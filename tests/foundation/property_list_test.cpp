@@ -268,6 +268,18 @@ TEST(PropertyListValues, ConvertBothWaysWithoutRecursing) {
     Ref<NSArray> deeper = ns::array({deep_object});
     EXPECT_FALSE(ns::to_plist_value(deeper)) << "beyond the depth ceiling";
 
+    // Text that isn't UTF-8 is repaired in place rather than dropped.
+    plist::Value broken = plist::Value::dictionary({
+        {"k\xFF", plist::Value::array({plist::Value::string("a\xC3"), plist::Value::string("b")})},
+    });
+    Ref<> repaired = ns::from_plist_value(broken);
+    id keys = send<id>(repaired, "allKeys"_sel);
+    EXPECT_EQ(ns::to_string(send<id>(keys, "firstObject"_sel)), "k\xEF\xBF\xBD");
+    id items = send<id>(repaired, "objectForKey:"_sel, send<id>(keys, "firstObject"_sel));
+    ASSERT_EQ(send<unsigned long>(items, "count"_sel), 2u);
+    EXPECT_EQ(ns::to_string(send<id>(items, "objectAtIndex:"_sel, 0ul)), "a\xEF\xBF\xBD");
+    EXPECT_EQ(ns::to_string(send<id>(items, "objectAtIndex:"_sel, 1ul)), "b");
+
     Ref<NSMutableArray> loop = ns::mutable_array();
     send(loop, "addObject:"_sel, loop.get());
     send(loop, "addObject:"_sel, loop.get());

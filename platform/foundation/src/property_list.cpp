@@ -21,6 +21,10 @@ namespace foundation {
 
 namespace {
 
+// Lists from elsewhere may carry text that is not UTF-8; it is repaired rather than
+// dropped, so that nothing moves or goes missing.
+std::string text_of(const std::string& text) { return is_valid_utf8(text) ? text : repaired_utf8(text); }
+
 // A scalar as an object (owned); nil for a container.
 id scalar_object(const plist::Value& value) {
     switch (value.kind()) {
@@ -29,11 +33,7 @@ id scalar_object(const plist::Value& value) {
         if (auto small = value.as_int64()) return make_number({NumberKind::Integer, *small, 0, 0});
         return make_number({NumberKind::Unsigned, 0, *value.as_uint64(), 0});
     case plist::Kind::Real: return make_number({NumberKind::Double, 0, 0, *value.as_real()});
-    case plist::Kind::String: {
-        const std::string& text = *value.as_string();
-        // Lists from elsewhere may carry text that is not UTF-8; it reads as nothing.
-        return is_valid_utf8(text) ? make_string(text) : nil;
-    }
+    case plist::Kind::String: return make_string(text_of(*value.as_string()));
     case plist::Kind::Date: return make_date(*value.as_date());
     case plist::Kind::Data: return make_data(*value.as_data());
     case plist::Kind::Uid: {
@@ -85,13 +85,12 @@ Ref<> object_from_value(const plist::Value& root, Class array_cls, Class diction
             stack.pop_back();
             continue;
         }
-        if (key && !is_valid_utf8(*key)) continue;  // a key that can't be a string is left out
         id parent = top.object;
         id nested = container(*child, array_class(), dictionary_class());
         Ref<> object = adopt(nested ? nested : scalar_object(*child));
         if (!object) continue;
         if (key)
-            dictionary_storage(parent).table.set(adopt(make_string(*key)), object);
+            dictionary_storage(parent).table.set(adopt(make_string(text_of(*key))), object);
         else
             array_storage(parent).items.push_back(object);
         if (nested) stack.push_back({child, nested});  // may move top: not used below

@@ -10,7 +10,8 @@
 // itself).
 // from_plist_value: the reverse, with immutable collections; a Uid becomes the
 // dictionary {"CF$UID": number}, the form in which XML spells one, so it writes
-// back as a Uid.
+// back as a Uid. Text (values or keys) that isn't UTF-8 has each stray byte
+// replaced by U+FFFD, so that no element moves and no entry goes missing.
 // Neither recurses: both walk with an explicit stack. Thread rule: the objects
 // converted are read by one thread at a time.
 
