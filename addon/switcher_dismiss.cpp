@@ -1,0 +1,27 @@
+#include "switcher_dismiss.h"
+
+#include "kept_class.h"
+#include "objc/message.h"
+
+using namespace objc;
+using namespace objc::literals;
+
+namespace addon {
+
+void (*g_long_press_previous)(id, SEL, id) = nullptr;
+
+namespace {
+constexpr long idiom_phone = 0;
+KeptClass g_switcher_controller("SBMainSwitcherViewController");
+KeptClass g_app_layout("SBAppLayout");
+}  // namespace
+
+void long_press_action(id self, SEL sel, id recognizer) {
+    g_long_press_previous(self, sel, recognizer);
+    if (send<long>(send<id>(objc_getClass("UIDevice"), "currentDevice"_sel), "userInterfaceIdiom"_sel) != idiom_phone) return;
+    id controller = send<id>(g_switcher_controller.get(), "sharedInstance"_sel);
+    id home = send<id>(g_app_layout.get(), "homeScreenAppLayout"_sel);
+    send(controller, "_dismissSwitcherNoninteractivelyToAppLayout:dismissFloatingSwitcher:animated:"_sel, home, YES, YES);
+}
+
+}  // namespace addon
