@@ -2,6 +2,7 @@
 
 #include "Foundation/Foundation.h"
 #include "UIKit/UIKit.h"
+#include "objc/block.h"
 #include "objc/class_builder.h"
 #include "objc/message.h"
 #include "objc/ref.h"
