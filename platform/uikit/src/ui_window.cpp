@@ -1,0 +1,96 @@
+// UIWindow: a root view on the screen, with a level, key status and a root view
+// controller.
+
+#include "UIKit/UIWindow.h"
+
+#include "animator.h"
+#include "view_geometry.h"
+#include "view_hierarchy.h"
+#include "view_state.h"
+#include "window_list.h"
+#include "window_state.h"
+
+namespace uikit_impl {
+
+objc::IvarBlock<WindowState> g_window_storage;
+
+namespace {
+
+id init_with_frame(id self, SEL, CGRect frame) {
+    self = objc::send_super<id>(classes().window, self, "initWithFrame:"_sel, frame);
+    if (!self) return nil;
+    // Windows start hidden and are shown by makeKeyAndVisible or setHidden:NO.
+    view_state(self).hidden = true;
+    window_created(self);
+    return self;
+}
+
+void dealloc(id self, SEL) {
+    window_destroyed(self);
+    objc::send_super(classes().window, self, "dealloc"_sel);
+}
+
+double window_level(id self, SEL) { return window_state(self).level; }
+void set_window_level(id self, SEL, double level) { window_state(self).level = level; }
+
+void make_key_and_visible(id self, SEL) {
+    objc::send(self, "makeKeyWindow"_sel);
+    objc::send(self, "setHidden:"_sel, NO);
+}
+void make_key_window_message(id self, SEL) { make_key_window(self); }
+BOOL is_key_window(id self, SEL) { return key_window() == self; }
+void key_hook(id, SEL) {}
+
+id root_view_controller(id self, SEL) { return window_state(self).root_view_controller; }
+
+void set_root_view_controller(id self, SEL, id controller) {
+    WindowState& state = window_state(self);
+    if (state.root_view_controller.get() == controller) return;
+    Ref<> previous = state.root_view_controller;
+    state.root_view_controller = controller;
+    if (previous && objc::send<BOOL>(previous, "isViewLoaded"_sel)) {
+        id old_view = objc::send<id>(previous, "view"_sel);
+        if (old_view && view_state(old_view).superview == self) objc::send(old_view, "removeFromSuperview"_sel);
+    }
+    if (!controller) return;
+    id view = objc::send<id>(controller, "view"_sel);
+    if (!view) return;
+    objc::send(view, "setFrame:"_sel, view_state(self).bounds);
+    objc::send(view, "setAutoresizingMask:"_sel, UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    objc::send(self, "addSubview:"_sel, view);
+}
+
+id screen(id, SEL) { return objc::send<id>(reinterpret_cast<id>(classes().screen), "mainScreen"_sel); }
+
+// Nil names the screen, unlike UIView's conversions.
+CGPoint convert_point_to_window(id self, SEL, CGPoint point, id window) { return convert_point(point, self, window); }
+CGPoint convert_point_from_window(id self, SEL, CGPoint point, id window) { return convert_point(point, window, self); }
+CGRect convert_rect_to_window(id self, SEL, CGRect rect, id window) { return convert_rect(rect, self, window); }
+CGRect convert_rect_from_window(id self, SEL, CGRect rect, id window) { return convert_rect(rect, window, self); }
+
+}  // namespace
+
+void register_window() {
+    Class cls = objc_allocateClassPair(classes().view, "UIWindow", 0);
+    g_window_storage.add_to(cls);
+    objc::add_method(cls, "initWithFrame:"_sel, &init_with_frame);
+    objc::add_method(cls, "dealloc"_sel, &dealloc);
+    objc::add_method(cls, "windowLevel"_sel, &window_level);
+    objc::add_method(cls, "setWindowLevel:"_sel, &set_window_level);
+    objc::add_method(cls, "makeKeyAndVisible"_sel, &make_key_and_visible);
+    objc::add_method(cls, "makeKeyWindow"_sel, &make_key_window_message);
+    objc::add_method(cls, "isKeyWindow"_sel, &is_key_window);
+    objc::add_method(cls, "becomeKeyWindow"_sel, &key_hook);
+    objc::add_method(cls, "resignKeyWindow"_sel, &key_hook);
+    objc::add_method(cls, "rootViewController"_sel, &root_view_controller);
+    objc::add_method(cls, "setRootViewController:"_sel, &set_root_view_controller);
+    objc::add_method(cls, "screen"_sel, &screen);
+    objc::add_method(cls, "convertPoint:toWindow:"_sel, &convert_point_to_window);
+    objc::add_method(cls, "convertPoint:fromWindow:"_sel, &convert_point_from_window);
+    objc::add_method(cls, "convertRect:toWindow:"_sel, &convert_rect_to_window);
+    objc::add_method(cls, "convertRect:fromWindow:"_sel, &convert_rect_from_window);
+    objc_registerClassPair(cls);
+    classes().window = cls;
+}
+
+}  // namespace uikit_impl

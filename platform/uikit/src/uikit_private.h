@@ -1,0 +1,82 @@
+#pragma once
+
+// What the files of the UIKit image share: the classes it defines, kind tests and
+// the fatal stop for programmer errors. Main thread only, like the rest of UIKit.
+
+#include <string>
+
+#include "objc/class_builder.h"
+#include "objc/message.h"
+#include "objc/ref.h"
+#include "objc/runtime.h"
+
+namespace uikit_impl {
+
+using namespace objc::literals;
+
+// Programmer errors (a constraint the stand-in cannot solve, a non-finite frame, a
+// view added to itself) stop the process with a message naming the mistake.
+[[noreturn]] void fatal(const std::string& message);
+
+// The classes, set once at load time by the image's initialiser.
+struct Classes {
+    Class ns_object = nullptr;
+    Class responder = nullptr;
+    Class view = nullptr;
+    Class window = nullptr;
+    Class view_controller = nullptr;
+    Class label = nullptr;
+    Class control = nullptr;
+    Class button = nullptr;
+    Class color = nullptr;
+    Class cg_color = nullptr;
+    Class font = nullptr;
+    Class screen = nullptr;
+    Class device = nullptr;
+    Class layer = nullptr;
+    Class constraint = nullptr;
+    Class application = nullptr;
+    Class event = nullptr;
+};
+Classes& classes();
+
+// Whether `object` is an instance of `cls` or of a subclass; nil is of no kind.
+inline bool is_kind(id object, Class cls) {
+    if (!object || !cls) return false;
+    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
+        if (c == cls) return true;
+    return false;
+}
+
+inline bool is_view(id object) { return is_kind(object, classes().view); }
+inline bool is_window(id object) { return is_kind(object, classes().window); }
+
+// Makes an owned instance of `cls` with `alloc` and `init` sent as messages.
+inline id make_owned(Class cls) {
+    return objc::send<id>(objc::send<id>(reinterpret_cast<id>(cls), "alloc"_sel), "init"_sel);
+}
+
+// The class registration functions, run in this order by the image's initialiser.
+void register_responder();
+void register_view();
+void register_window();
+void register_view_controller();
+void register_label();
+void register_control();
+void register_button();
+void register_color();
+void register_font();
+void register_screen();
+void register_device();
+void register_layer();
+void register_constraint();
+void register_application();
+void register_event();
+void install_view_animation_methods(Class view_class);
+void install_view_geometry_methods(Class view_class);
+void install_view_hierarchy_methods(Class view_class);
+void install_view_hit_testing_methods(Class view_class);
+void install_view_layout_methods(Class view_class);
+void install_view_constraint_methods(Class view_class);
+
+}  // namespace uikit_impl
