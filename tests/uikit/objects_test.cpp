@@ -210,6 +210,27 @@ TEST(ViewControllers, TheRootViewIsLoadedAndFillsTheWindow) {
     EXPECT_EQ(send<id>(custom, "superview"_sel), window.get());
 }
 
+TEST(ViewControllers, AViewGivenBeforeTheWindowShowsIsTheOnePlaced) {
+    // The overlay's order on a tablet: controller first, then its view, then showing.
+    Ref<> window = make_view("UIWindow", CGRectMake(0, 0, 300, 500));
+    Ref<> controller = make_object("UIViewController");
+    send(window, "setRootViewController:"_sel, controller.get());
+    Ref<> own = make_view(CGRectZero);
+    send(controller, "setView:"_sel, own.get());
+    EXPECT_EQ(send<NSUInteger>(send<id>(window, "subviews"_sel), "count"_sel), 0u) << "nothing placed while hidden";
+    send(window, "makeKeyAndVisible"_sel);
+    id subviews = send<id>(window, "subviews"_sel);
+    ASSERT_EQ(send<NSUInteger>(subviews, "count"_sel), 1u);
+    EXPECT_EQ(send<id>(subviews, "objectAtIndex:"_sel, 0ul), own.get());
+    EXPECT_TRUE(rect_near(frame_of(own), CGRectMake(0, 0, 300, 500)));
+    // A view given once placed replaces the placed one.
+    Ref<> replacement = make_view(CGRectZero);
+    send(controller, "setView:"_sel, replacement.get());
+    EXPECT_EQ(send<id>(own, "superview"_sel), nil);
+    EXPECT_EQ(send<id>(replacement, "superview"_sel), window.get());
+    EXPECT_EQ(send<id>(window, "nextResponder"_sel), nil) << "no application yet";
+}
+
 TEST(Description, OneLinePerViewWithWhatMatters) {
     Ref<> window = make_window(CGRectMake(0, 0, 200, 100), 2);
     Ref<> bar = make_view(CGRectMake(0, 0, 200, 24));
@@ -229,6 +250,7 @@ TEST(Description, OneLinePerViewWithWhatMatters) {
               "  UIView 0 frame=(0, 0, 200, 24) bg=(0.5, 0.5, 0.5, 1) radius=5\n"
               "    UILabel 0.0 frame=(10, 2, 80, 20) text=\"Notes\"\n"
               "  UIView 1 frame=(-0.5, -0.5, 2, 2) hidden alpha=0.5 transform=(2, 0, 0, 2, 0, 0)\n");
+    EXPECT_EQ(ns::to_string(send<id>(label, "recursiveDescription"_sel)), "UILabel - frame=(10, 2, 80, 20) text=\"Notes\"\n");
 }
 
 }  // namespace

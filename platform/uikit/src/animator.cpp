@@ -132,7 +132,11 @@ Value sample(const Record& record, dispatch_time_t time) {
 void finish(const std::shared_ptr<Group>& group, bool finished) {
     if (group->completed) return;
     group->completed = true;
-    if (group->completion) group->completion(finished);
+    // What the completion captured goes when it has run, not when the last timer of
+    // the group fires.
+    Block<void(BOOL)> completion = std::move(group->completion);
+    group->completion = nullptr;
+    if (completion) completion(finished);
 }
 
 void finish_later(const std::shared_ptr<Group>& group) {

@@ -203,6 +203,7 @@ void register_view() {
     install_view_constraint_methods(cls);
     install_view_hit_testing_methods(cls);
     install_view_animation_methods(cls);
+    install_view_description_methods(cls);
     objc_registerClassPair(cls);
     classes().view = cls;
 }

@@ -3,16 +3,15 @@
 #include "UIKit/UIViewController.h"
 
 #include "device_state.h"
+#include "view_controller_state.h"
 #include "view_state.h"
+#include "window_state.h"
 
 namespace uikit_impl {
 
-namespace {
-
-struct ControllerState {
-    Ref<> view;
-};
 objc::IvarBlock<ControllerState> g_controller_storage;
+
+namespace {
 
 void attach(id controller, id view) {
     ControllerState& state = g_controller_storage(controller);
@@ -29,7 +28,12 @@ id view(id self, SEL) {
     return g_controller_storage(self).view;
 }
 
-void set_view(id self, SEL, id view) { attach(self, view); }
+// A root controller whose view the window has placed has the new view placed instead.
+void set_view(id self, SEL, id view) {
+    attach(self, view);
+    id window = g_controller_storage(self).window;
+    if (window && window_state(window).installed_root_view) install_root_view(window);
+}
 BOOL is_view_loaded(id self, SEL) { return g_controller_storage(self).view.get() != nil; }
 
 void load_view(id self, SEL) {

@@ -6,6 +6,7 @@
 #include "animator.h"
 #include "view_geometry.h"
 #include "view_hierarchy.h"
+#include "view_controller_state.h"
 #include "view_state.h"
 #include "window_list.h"
 #include "window_state.h"
@@ -27,6 +28,7 @@ id init_with_frame(id self, SEL, CGRect frame) {
 
 void dealloc(id self, SEL) {
     window_destroyed(self);
+    if (id controller = window_state(self).root_view_controller) controller_state(controller).window = nullptr;
     objc::send_super(classes().window, self, "dealloc"_sel);
 }
 
@@ -43,22 +45,35 @@ void key_hook(id, SEL) {}
 
 id root_view_controller(id self, SEL) { return window_state(self).root_view_controller; }
 
+void remove_installed_root_view(id window) {
+    WindowState& state = window_state(window);
+    id installed = state.installed_root_view;
+    state.installed_root_view = nullptr;
+    if (installed && view_state(installed).superview == window) objc::send(installed, "removeFromSuperview"_sel);
+}
+
+// The controller's view goes in at once when the window is visible, otherwise when
+// it is shown, so that a view given to the controller meanwhile is the one placed.
 void set_root_view_controller(id self, SEL, id controller) {
     WindowState& state = window_state(self);
     if (state.root_view_controller.get() == controller) return;
-    Ref<> previous = state.root_view_controller;
-    state.root_view_controller = controller;
-    if (previous && objc::send<BOOL>(previous, "isViewLoaded"_sel)) {
-        id old_view = objc::send<id>(previous, "view"_sel);
-        if (old_view && view_state(old_view).superview == self) objc::send(old_view, "removeFromSuperview"_sel);
+    if (state.root_view_controller) controller_state(state.root_view_controller).window = nullptr;
+    remove_installed_root_view(self);
+    if (controller) {
+        if (id other = controller_state(controller).window; other && other != self)
+            objc::send(other, "setRootViewController:"_sel, nil);
+        controller_state(controller).window = self;
     }
-    if (!controller) return;
-    id view = objc::send<id>(controller, "view"_sel);
-    if (!view) return;
-    objc::send(view, "setFrame:"_sel, view_state(self).bounds);
-    objc::send(view, "setAutoresizingMask:"_sel, UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    objc::send(self, "addSubview:"_sel, view);
+    state.root_view_controller = controller;
+    if (controller && !view_state(self).hidden) install_root_view(self);
 }
+
+void set_hidden(id self, SEL, BOOL hidden) {
+    objc::send_super(classes().window, self, "setHidden:"_sel, hidden);
+    if (!hidden) install_root_view(self);
+}
+
+id next_responder(id, SEL) { return objc::send<id>(reinterpret_cast<id>(classes().application), "sharedApplication"_sel); }
 
 id screen(id, SEL) { return objc::send<id>(reinterpret_cast<id>(classes().screen), "mainScreen"_sel); }
 
@@ -69,6 +84,20 @@ CGRect convert_rect_to_window(id self, SEL, CGRect rect, id window) { return con
 CGRect convert_rect_from_window(id self, SEL, CGRect rect, id window) { return convert_rect(rect, window, self); }
 
 }  // namespace
+
+void install_root_view(id window) {
+    WindowState& state = window_state(window);
+    id controller = state.root_view_controller;
+    if (!controller) return;
+    id view = objc::send<id>(controller, "view"_sel);
+    if (view && view == state.installed_root_view && view_state(view).superview == window) return;
+    remove_installed_root_view(window);
+    if (!view) return;
+    objc::send(view, "setFrame:"_sel, view_state(window).bounds);
+    objc::send(view, "setAutoresizingMask:"_sel, UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    objc::send(window, "addSubview:"_sel, view);
+    state.installed_root_view = view;
+}
 
 void register_window() {
     Class cls = objc_allocateClassPair(classes().view, "UIWindow", 0);
@@ -84,6 +113,8 @@ void register_window() {
     objc::add_method(cls, "resignKeyWindow"_sel, &key_hook);
     objc::add_method(cls, "rootViewController"_sel, &root_view_controller);
     objc::add_method(cls, "setRootViewController:"_sel, &set_root_view_controller);
+    objc::add_method(cls, "setHidden:"_sel, &set_hidden);
+    objc::add_method(cls, "nextResponder"_sel, &next_responder);
     objc::add_method(cls, "screen"_sel, &screen);
     objc::add_method(cls, "convertPoint:toWindow:"_sel, &convert_point_to_window);
     objc::add_method(cls, "convertPoint:fromWindow:"_sel, &convert_point_from_window);

@@ -78,5 +78,6 @@ void install_view_hierarchy_methods(Class view_class);
 void install_view_hit_testing_methods(Class view_class);
 void install_view_layout_methods(Class view_class);
 void install_view_constraint_methods(Class view_class);
+void install_view_description_methods(Class view_class);
 
 }  // namespace uikit_impl

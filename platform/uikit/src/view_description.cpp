@@ -4,6 +4,8 @@
 #include <string>
 
 #include "UIKit/uikit_control.h"
+#include "foundation_bridge.h"
+#include "uikit_private.h"
 
 namespace uikit_control {
 
@@ -60,3 +62,17 @@ std::string describe_tree(UIView* root) {
 }
 
 }  // namespace uikit_control
+
+namespace uikit_impl {
+
+namespace {
+
+id recursive_description(id self, SEL) { return make_string(uikit_control::describe_tree(static_cast<UIView*>(self))); }
+
+}  // namespace
+
+void install_view_description_methods(Class cls) {
+    objc::add_method(cls, "recursiveDescription"_sel, &recursive_description);
+}
+
+}  // namespace uikit_impl

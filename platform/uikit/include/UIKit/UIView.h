@@ -54,6 +54,8 @@
 // caller's borrowed pointer stays good until the current pool drains. `subviews`
 // answers an autoreleased copy, so callers may remove views while walking it.
 //
+// `recursiveDescription` answers the tree dump of uikit_control::describe_tree.
+//
 // Animations (class methods animateWithDuration:...): the animations block runs at
 // once and its changes are the model values at once. For each animatable property
 // changed inside the block (center, bounds, hence frame; transform, alpha,

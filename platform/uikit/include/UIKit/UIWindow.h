@@ -12,8 +12,11 @@
 // made key or it is freed.
 //
 // `rootViewController` is held strongly. Setting it takes the previous controller's
-// view out of the window and adds the new controller's `view` (loaded on demand) to
-// fill the window's bounds with a flexible width and height mask, at once.
+// view out of the window; the new controller's `view` (loaded on demand) is placed
+// to fill the window's bounds, with a flexible width and height mask, at once when
+// the window is visible and otherwise when it is shown. A view given to the root
+// controller later (`setView:`) takes the place of the one placed. A window's
+// `nextResponder` is the shared application.
 //
 // Main thread only.
 
