@@ -86,6 +86,26 @@ TEST(FrameModel, TranslationMovesTheFrameAndBoundsOriginStays) {
     EXPECT_TRUE(point_near(center_of(view), CGPointMake(-70, -160), 0));
 }
 
+TEST(FrameModel, FramesReadBackExactlyAsSet) {
+    // Centre and half size do not always give the origin back to the last bit.
+    // Each of these x, w pairs loses the last bit through x + w/2 - w/2.
+    const CGRect frames[] = {CGRectMake(118.98, 6.58, 272.11, 418.73), CGRectMake(317.43, 432.76, 434.02, 236.37)};
+    for (const CGRect& f : frames) {
+        Ref<> view = make_view(f);
+        EXPECT_TRUE(rect_near(frame_of(view), f, 0)) << "from initWithFrame:";
+        send(view, "setFrame:"_sel, CGRectMake(0, 0, 1, 1));
+        send(view, "setFrame:"_sel, f);
+        EXPECT_TRUE(rect_near(frame_of(view), f, 0));
+        send(view, "setTransform:"_sel, CGAffineTransformMakeRotation(M_PI / 2));
+        send(view, "setFrame:"_sel, f);
+        EXPECT_TRUE(rect_near(frame_of(view), f, 0)) << "turned a quarter";
+    }
+    // Once the centre moves, the frame is derived again.
+    Ref<> view = make_view(CGRectMake(0, 0, 10, 10));
+    send(view, "setCenter:"_sel, CGPointMake(100, 100));
+    EXPECT_TRUE(rect_near(frame_of(view), CGRectMake(95, 95, 10, 10), 0));
+}
+
 TEST(FrameModel, NegativeSizesAreStandardised) {
     Ref<> view = make_view(CGRectMake(0, 0, 1, 1));
     send(view, "setFrame:"_sel, CGRectMake(100, 100, -40, -20));

@@ -44,6 +44,7 @@ id init_with_frame(id self, SEL, CGRect frame) {
     const CGRect f = CGRectStandardize(frame);
     state.bounds = CGRectMake(0, 0, f.size.width, f.size.height);
     state.center = CGPointMake(f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2);
+    state.exact_frame = f;
     return self;
 }
 

@@ -42,7 +42,9 @@ CGRect frame_from(CGPoint center, CGSize size, CGAffineTransform t) {
     return CGRectMake(center.x + t.tx - half_w, center.y + t.ty - half_h, 2 * half_w, 2 * half_h);
 }
 
-CGRect frame_of(const ViewState& state) { return frame_from(state.center, state.bounds.size, state.transform); }
+CGRect frame_of(const ViewState& state) {
+    return state.exact_frame ? *state.exact_frame : frame_from(state.center, state.bounds.size, state.transform);
+}
 
 FrameSolution solve_frame(CGRect frame, CGSize current_size, CGAffineTransform t) {
     const double W = frame.size.width, H = frame.size.height;
@@ -68,17 +70,29 @@ void set_center(id view, CGPoint center, const char* selector) {
     if (!finite(center)) non_finite(view, selector, "(" + std::to_string(center.x) + ", " + std::to_string(center.y) + ")");
     ViewState& state = view_state(view);
     animator::record(view, animator::Property::center, state.center, center);
+    if (center.x != state.center.x || center.y != state.center.y) state.exact_frame.reset();
     state.center = center;
 }
 
-void set_bounds(id view, CGRect bounds, const char* selector) {
+namespace {
+
+// Bounds change in two steps so that setFrame: can note its rectangle before the
+// change reaches subviews, layout and constraints (which may move the view again).
+CGRect apply_bounds(id view, CGRect bounds, const char* selector) {
     if (!finite(bounds)) non_finite(view, selector, rect_text(bounds));
     ViewState& state = view_state(view);
     const CGRect old = state.bounds;
     CGRect now = bounds;
     if (now.size.width < 0 || now.size.height < 0) now = CGRectStandardize(now);
     animator::record(view, animator::Property::bounds, old, now);
+    if (old.size.width != now.size.width || old.size.height != now.size.height) state.exact_frame.reset();
     state.bounds = now;
+    return old;
+}
+
+void bounds_changed(id view, CGRect old) {
+    const ViewState& state = view_state(view);
+    const CGRect now = state.bounds;
     const bool size_changed = old.size.width != now.size.width || old.size.height != now.size.height;
     if (size_changed) {
         if (state.autoresizes_subviews) resize_subviews(view, old.size);
@@ -87,14 +101,23 @@ void set_bounds(id view, CGRect bounds, const char* selector) {
     if (size_changed || old.origin.x != now.origin.x || old.origin.y != now.origin.y) solve_constraints(view);
 }
 
+}  // namespace
+
+void set_bounds(id view, CGRect bounds, const char* selector) { bounds_changed(view, apply_bounds(view, bounds, selector)); }
+
 void set_frame(id view, CGRect frame, const char* selector) {
     if (!finite(frame)) non_finite(view, selector, rect_text(frame));
     const CGRect f = CGRectStandardize(frame);
     ViewState& state = view_state(view);
     const FrameSolution solution = solve_frame(f, state.bounds.size, state.transform);
     set_center(view, solution.center, selector);
-    set_bounds(view, CGRectMake(state.bounds.origin.x, state.bounds.origin.y, solution.size.width, solution.size.height),
-               selector);
+    const CGRect old = apply_bounds(
+        view, CGRectMake(state.bounds.origin.x, state.bounds.origin.y, solution.size.width, solution.size.height),
+        selector);
+    // An unsolved size leaves a box other than the one asked for.
+    if (solution.solved) state.exact_frame = f;
+    else state.exact_frame.reset();
+    bounds_changed(view, old);
 }
 
 void set_transform(id view, CGAffineTransform transform) {
@@ -104,6 +127,7 @@ void set_transform(id view, CGAffineTransform transform) {
         non_finite(view, "setTransform:", "transform");
     ViewState& state = view_state(view);
     animator::record(view, animator::Property::transform, state.transform, transform);
+    if (!CGAffineTransformEqualToTransform(state.transform, transform)) state.exact_frame.reset();
     state.transform = transform;
 }
 

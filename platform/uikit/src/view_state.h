@@ -2,6 +2,7 @@
 
 // The C++ state of a UIView, kept in the view's storage block. Main thread only.
 
+#include <optional>
 #include <vector>
 
 #include "CoreGraphics/CoreGraphics.h"
@@ -14,6 +15,10 @@ struct ViewState {
     CGPoint center{0, 0};
     CGRect bounds{{0, 0}, {0, 0}};
     CGAffineTransform transform{1, 0, 0, 1, 0, 0};
+    // The rectangle last given to setFrame:, while centre, size and transform are
+    // still the ones it produced: the derived frame can differ from it in the last
+    // bit (x + w/2 - w/2), and a frame should read back as it was set.
+    std::optional<CGRect> exact_frame;
 
     id superview = nullptr;        // not owned
     std::vector<Ref<>> subviews;   // drawing order: later is above

@@ -16,7 +16,9 @@
 // |b|·w + |d|·h = H. That is exact for scales and for rotations by multiples of 90°.
 // When the system is singular (a 45° rotation, a zero scale) or its solution would
 // be a negative size, the bounds size is kept and only the centre moves. The bounds
-// origin never changes through `frame`. A frame with a negative size is
+// origin never changes through `frame`. A frame that was solved reads back exactly
+// as it was set until the centre, the bounds size or the transform changes (the
+// derived box could differ in the last bit). A frame with a negative size is
 // standardised first; a non-finite frame, centre or bounds is a programmer error
 // and stops the process, as the platform raises there.
 //
