@@ -45,9 +45,11 @@ std::vector<UIWindow*> visible_windows() {
 UIWindow* key_window() { return static_cast<UIWindow*>(uikit_impl::key_window()); }
 
 UIView* touch_target(CGPoint screen_point, UIEvent* event) {
-    const std::vector<id> windows = visible_windows_in_order();
+    // Held while asking: a hit test may release another window.
+    const std::vector<id> order = visible_windows_in_order();
+    const std::vector<Ref<>> windows(order.begin(), order.end());
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        Ref<> window(*it);
+        const Ref<>& window = *it;
         const CGPoint inside = point_from_superview(view_state(window), screen_point);
         if (id hit = objc::send<id>(window.get(), "hitTest:withEvent:"_sel, inside, static_cast<id>(event)))
             return static_cast<UIView*>(hit);

@@ -84,7 +84,10 @@ void run_layout_pass() {
     // that marks itself on every pass must not hang the queue.
     for (int round = 0; round < 8 && g_layout_pending; ++round) {
         g_layout_pending = false;
-        for (id window : visible_windows_in_order()) layout_subtree(window);
+        // Held for the pass: a layoutSubviews may release another window.
+        const std::vector<id> order = visible_windows_in_order();
+        const std::vector<Ref<>> windows(order.begin(), order.end());
+        for (const Ref<>& window : windows) layout_subtree(window);
     }
 }
 
