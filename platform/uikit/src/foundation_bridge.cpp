@@ -1,6 +1,7 @@
 #include "foundation_bridge.h"
 
-#include "Foundation/Foundation.h"
+#include "Foundation/NSArray.h"
+#include "Foundation/NSString.h"
 #include "uikit_private.h"
 
 namespace uikit_impl {
