@@ -1,0 +1,153 @@
+#pragma once
+
+// Reading the booted device's state for state dumps, renderers and tests. Reading
+// sends no messages to the home screen's objects, so it runs no product code and
+// changes nothing. Before boot() every list is empty.
+//
+// Thread rule: main thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/UIView.h"
+#include "UIKit/UIWindow.h"
+#include "dispatch/dispatch.h"
+#include "platform/export.h"
+#include "springboard/device.h"
+
+namespace springboard {
+
+struct SceneInfo {
+    std::string identifier;
+    std::string bundle_identifier;
+    CGRect frame{};
+    long interface_orientation = 0;
+    // As the scene last applied it (an update applies the settings it is handed).
+    bool foreground = false;
+    std::vector<LayerKind> layers;
+    // Settings updates the scene has applied.
+    std::size_t update_count = 0;
+};
+// In the scene table's key order (the order the scenes were created).
+PLATFORM_API std::vector<SceneInfo> scenes();
+PLATFORM_API std::optional<SceneInfo> scene(const std::string& identifier);
+// The identifier a launched app's scene gets: "sceneID:" + bundle + "-default".
+PLATFORM_API std::string default_scene_identifier(const std::string& bundle_identifier);
+
+struct AppInfo {
+    std::string bundle_identifier;
+    std::string display_name;
+    bool running = false;
+    bool has_run = false;  // since boot: it has a switcher card
+};
+// In the configured order.
+PLATFORM_API std::vector<AppInfo> apps();
+
+struct LaunchRecord {
+    std::string bundle_identifier;
+    bool suspended = false;
+    bool started_process = false;  // NO when it was already running
+    dispatch_time_t time = 0;
+};
+PLATFORM_API std::vector<LaunchRecord> launch_log();
+
+struct ForegroundTransition {
+    std::string scene_identifier;
+    bool foreground = false;
+    dispatch_time_t time = 0;
+};
+// Every time a scene moved into or out of the foreground, in order.
+PLATFORM_API std::vector<ForegroundTransition> foreground_transitions();
+
+struct KeepAliveCall {
+    std::string scene_identifier;  // "" when given nil or a non-string
+    bool foreground = false;
+};
+// FWKeepAliveManager's setForegroundSceneID:WithBool: calls, in call order.
+PLATFORM_API std::vector<KeepAliveCall> keep_alive_log();
+
+// ---- The app switcher ----------------------------------------------------------
+PLATFORM_API bool switcher_visible();
+struct CardInfo {
+    std::string bundle_identifier;
+    CGRect screen_rect{};
+    UIView* card = nullptr;  // borrowed; valid while the switcher shows it
+};
+// The cards shown, in their order on screen.
+PLATFORM_API std::vector<CardInfo> switcher_cards();
+
+struct DismissCall {
+    bool to_home_screen_layout = false;  // the layout passed was homeScreenAppLayout
+    std::string layout_bundle_identifier;  // otherwise the layout's first item's
+    bool dismiss_floating_switcher = false;
+    bool animated = false;
+    bool switcher_was_visible = false;
+};
+// The switcher controller's non-interactive dismissals, in order.
+PLATFORM_API std::vector<DismissCall> dismiss_log();
+
+// ---- Icons and the quick-action menu -------------------------------------------
+struct IconInfo {
+    std::string bundle_identifier;
+    std::string display_name;
+    CGRect screen_rect{};
+    UIView* icon = nullptr;  // borrowed; icons live as long as the home screen
+};
+// Empty until the home screen has launched.
+PLATFORM_API std::vector<IconInfo> icons();
+PLATFORM_API std::optional<CGRect> icon_rect(const std::string& bundle_identifier);
+
+PLATFORM_API bool quick_action_menu_visible();
+// The bundle identifier of the icon whose menu is open; "" when none is.
+PLATFORM_API std::string quick_action_menu_bundle_identifier();
+struct MenuRow {
+    std::string title;
+    std::string type;
+    CGRect screen_rect{};
+};
+// The open menu's rows, top to bottom, in the order of the icon's items.
+PLATFORM_API std::vector<MenuRow> quick_action_rows();
+
+struct ShortcutActivation {
+    std::string bundle_identifier;
+    std::string title;
+    std::string type;
+};
+// Items that SBIconView's own activateShortcut:withBundleIdentifier:forIconView:
+// performed, in order.
+PLATFORM_API std::vector<ShortcutActivation> performed_shortcuts();
+
+// ---- Scene hosting ---------------------------------------------------------------
+struct InvalidateRecord {
+    std::string scene_identifier;  // "" for a container without a scene
+    dispatch_time_t time = 0;
+};
+// Every `invalidate` of a _UISceneLayerHostContainerView, in order.
+PLATFORM_API std::vector<InvalidateRecord> invalidate_log();
+// Whether this container view has been invalidated.
+PLATFORM_API bool container_invalidated(UIView* container);
+
+// What a layer-host view shows: its layer and, while the layer's scene lives, the
+// scene's current frame and orientation, so that a renderer can draw the app live.
+struct HostedLayer {
+    LayerKind kind = LayerKind::app;
+    std::string scene_identifier;  // "" once the scene is gone
+    std::string bundle_identifier;
+    CGRect scene_frame{};
+    long interface_orientation = 0;
+    bool scene_in_table = false;
+    bool layer_current = false;  // the layer is still one of its scene's layers
+};
+// Nothing for a view that is not a layer-host view, or one made for no layer.
+PLATFORM_API std::optional<HostedLayer> hosted_layer(UIView* host_view);
+
+// ---- Windows -------------------------------------------------------------------
+// Borrowed; nil until made. The home screen's window (level 0), the switcher's
+// (level 1000) and the quick-action menu's (level 2000).
+PLATFORM_API UIWindow* home_screen_window();
+PLATFORM_API UIWindow* switcher_window();
+PLATFORM_API UIWindow* quick_action_window();
+
+}  // namespace springboard

@@ -1,0 +1,95 @@
+// FBScene: an app's scene, with its identifier, its settings and its layer manager.
+//
+// Settings change only through an update: the scene applies the frame, orientation
+// and foreground flag of the settings object it is handed. Up to 14.x the scene's
+// own settings object is its _mutableSettings, which a caller may write (the
+// one-byte _foreground) and hand back; from 15.0 there is no such ivar and callers
+// hand back a mutable copy, with the two-argument update as well. Completions run
+// on the main queue after the update, with YES when settings were applied.
+
+#include <cmath>
+
+#include "dispatch/dispatch.h"
+#include "model.h"
+#include "scene_objects.h"
+
+namespace springboard_impl {
+
+namespace {
+
+objc::IvarBlock<SceneState> s_storage;
+
+id identifier(id self, SEL) { return s_storage(self).identifier.get(); }
+id settings(id self, SEL) { return s_storage(self).settings.get(); }
+id layer_manager(id self, SEL) { return s_storage(self).layer_manager.get(); }
+
+id mutable_settings(id self, SEL) {
+    id own = s_storage(self).settings.get();
+    if (!own) return nil;
+    return objc_autorelease(make_scene_settings(classes().mutable_scene_settings, scene_settings_state(own)));
+}
+
+void update_settings(id self, SEL, id new_settings, id, Block<void(BOOL)> completion) {
+    bool applied = apply_scene_settings(self, new_settings);
+    if (completion) dispatch_async(dispatch_get_main_queue(), [completion, applied] { completion(applied); });
+}
+
+void update_settings_two(id self, SEL, id new_settings, id) { apply_scene_settings(self, new_settings); }
+
+bool sound_frame(CGRect frame) {
+    return std::isfinite(frame.origin.x) && std::isfinite(frame.origin.y) && std::isfinite(frame.size.width) &&
+           std::isfinite(frame.size.height) && frame.size.width > 0 && frame.size.height > 0;
+}
+
+}  // namespace
+
+SceneState& scene_state(id scene) { return s_storage(scene); }
+
+SceneSettingsState applied_settings(id scene) {
+    SceneState& state = s_storage(scene);
+    SceneSettingsState values = state.settings ? scene_settings_state(state.settings) : SceneSettingsState{};
+    values.foreground = state.applied_foreground;
+    return values;
+}
+
+bool apply_scene_settings(id scene, id new_settings) {
+    if (!is_kind(scene, classes().scene) || !is_kind(new_settings, classes().scene_settings)) return false;
+    SceneState& state = s_storage(scene);
+    if (!state.settings) return false;
+    // Read through the getters: the object handed in may be of a subclass.
+    const CGRect frame = objc::send<CGRect>(new_settings, "frame"_sel);
+    const long orientation = objc::send<long>(new_settings, "interfaceOrientation"_sel);
+    const bool foreground = objc::send<BOOL>(new_settings, "isForeground"_sel);
+    // An unsound frame or orientation would reach every view that hosts the scene;
+    // the scene keeps its current one instead.
+    SceneSettingsState& own = scene_settings_state(state.settings);
+    if (sound_frame(frame)) own.frame = frame;
+    if (orientation >= 1 && orientation <= 4) own.interface_orientation = orientation;
+    own.foreground = foreground;
+    ++state.update_count;
+    if (foreground != state.applied_foreground) {
+        state.applied_foreground = foreground;
+        model().logs.transitions.push_back({state.identifier_text, foreground, now_ns()});
+    }
+    return true;
+}
+
+void register_scene(const VersionTraits& traits) {
+    Class cls = begin_class(objc_getClass("NSObject"), "FBScene");
+    if (!cls) return;
+    s_storage.add_to(cls);
+    if (!traits.has(Difference::settings_through_copies))
+        s_storage.expose(cls, "_mutableSettings", &SceneState::settings);
+    objc::add_method(cls, "identifier"_sel, &identifier, "@@:");
+    objc::add_method(cls, "settings"_sel, &settings, "@@:");
+    objc::add_method(cls, "mutableSettings"_sel, &mutable_settings, "@@:");
+    objc::add_method(cls, "layerManager"_sel, &layer_manager, "@@:");
+    objc::add_method(cls, "updateSettings:withTransitionContext:completion:"_sel, &update_settings,
+                     "v@:@@@?<v@?B>");
+    if (traits.has(Difference::settings_through_copies))
+        objc::add_method(cls, "updateSettings:withTransitionContext:"_sel, &update_settings_two, "v@:@@");
+    end_class(cls);
+    classes().scene = cls;
+}
+
+}  // namespace springboard_impl

@@ -1,0 +1,67 @@
+#pragma once
+
+// The storage of FrontBoard's objects, for the files of this image that make and
+// change them: scene settings, layers, layer managers and scenes. Each accessor
+// assumes an object of its class (or a subclass); callers test the kind first.
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "objc/ref.h"
+#include "springboard/device.h"
+#include "springboard_private.h"
+
+namespace springboard_impl {
+
+// FBSSceneSettings and FBSMutableSceneSettings.
+struct SceneSettingsState {
+    CGRect frame{};
+    long interface_orientation = 1;
+    bool foreground = false;  // ivar _foreground, one byte
+};
+SceneSettingsState& scene_settings_state(id settings);
+// An owned settings object of `cls` (one of the two settings classes) with these
+// values; nil when that class is absent.
+id make_scene_settings(Class cls, const SceneSettingsState& values);
+
+// FBSceneLayer.
+struct SceneLayerState {
+    springboard::LayerKind kind = springboard::LayerKind::app;
+    WeakRef<objc_object> scene;
+};
+SceneLayerState& scene_layer_state(id layer);
+
+// FBSceneLayerManager.
+struct LayerManagerState {
+    Ref<> layers;  // NSArray of FBSceneLayer, stacking order; never nil once made
+    WeakRef<objc_object> scene;
+};
+LayerManagerState& layer_manager_state(id manager);
+
+// FBScene.
+struct SceneState {
+    Ref<> identifier;  // NSString
+    std::string identifier_text;
+    std::string bundle_identifier;
+    Ref<> settings;       // FBSMutableSceneSettings; ivar _mutableSettings up to 14.x
+    Ref<> layer_manager;  // FBSceneLayerManager
+    // What the scene last applied; the settings object can be written behind its
+    // back (the one-byte _foreground) until it is handed back in an update.
+    bool applied_foreground = false;
+    std::size_t update_count = 0;
+    bool in_table = false;
+};
+SceneState& scene_state(id scene);
+
+// The scene's settings as applied: frame, orientation and foreground.
+SceneSettingsState applied_settings(id scene);
+
+// Applies a settings object to a scene, as the update messages do: its frame (when
+// finite and of positive size), orientation (1 to 4) and foreground flag. A
+// foreground change is recorded as a transition. Nil or a non-settings object
+// changes nothing and answers false.
+bool apply_scene_settings(id scene, id settings);
+
+}  // namespace springboard_impl
