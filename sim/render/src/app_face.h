@@ -1,0 +1,34 @@
+#pragma once
+
+// What a hosted app looks like on screen, drawn in the scene's own points: a face
+// per app (its colour, a status-bar strip, its display name large, rows of
+// placeholder content), a keyboard panel for keyboard layers and a small floating
+// panel for external layers. Each app's colour comes from its bundle identifier,
+// so an app looks the same in every window and every run. One thread per painter.
+
+#include <cairo.h>
+
+#include <string>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/uikit_control.h"
+#include "text_painter.h"
+
+namespace render {
+
+// The app's own colour: a fixed hash of the bundle identifier picks the hue.
+uikit_control::Rgba app_color(const std::string& bundle_identifier);
+
+struct AppLook {
+    std::string bundle_identifier;
+    std::string display_name;
+};
+
+// The full face of the app laid out at `size`, its top-left corner at `origin`.
+void draw_app_face(cairo_t* cr, TextPainter& text, const AppLook& app, CGPoint origin, CGSize size);
+// A keyboard filling the lower part of `area`, as wide as it.
+void draw_keyboard(cairo_t* cr, CGRect area);
+// The small panel an external layer shows, placed within `area`.
+void draw_external_panel(cairo_t* cr, TextPainter& text, const AppLook& app, CGRect area);
+
+}  // namespace render

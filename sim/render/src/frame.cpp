@@ -1,0 +1,69 @@
+// Frames own an ARGB32 cairo image; pixels are read back unpremultiplied.
+
+#include "render/frame.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <utility>
+
+namespace render {
+
+std::optional<Frame> Frame::make(int width, int height, double scale) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+    return Frame(surface, width, height, scale);
+}
+
+Frame::Frame(cairo_surface_t* surface, int width, int height, double scale)
+    : m_surface(surface), m_width(width), m_height(height), m_scale(scale) {}
+
+Frame::Frame(Frame&& other) noexcept
+    : m_surface(std::exchange(other.m_surface, nullptr)),
+      m_width(std::exchange(other.m_width, 0)),
+      m_height(std::exchange(other.m_height, 0)),
+      m_scale(other.m_scale) {}
+
+Frame& Frame::operator=(Frame&& other) noexcept {
+    if (this != &other) {
+        if (m_surface) cairo_surface_destroy(m_surface);
+        m_surface = std::exchange(other.m_surface, nullptr);
+        m_width = std::exchange(other.m_width, 0);
+        m_height = std::exchange(other.m_height, 0);
+        m_scale = other.m_scale;
+    }
+    return *this;
+}
+
+Frame::~Frame() {
+    if (m_surface) cairo_surface_destroy(m_surface);
+}
+
+Pixel Frame::pixel(int x, int y) const {
+    if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
+    cairo_surface_flush(m_surface);
+    const unsigned char* row = cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface);
+    // ARGB32 is a native-endian 32-bit word with premultiplied colour.
+    const std::uint32_t word = reinterpret_cast<const std::uint32_t*>(row)[x];
+    const std::uint8_t a = word >> 24;
+    if (a == 0) return {};
+    auto straight = [a](std::uint32_t c) { return static_cast<std::uint8_t>((c * 255 + a / 2) / a); };
+    return Pixel{straight((word >> 16) & 0xff), straight((word >> 8) & 0xff), straight(word & 0xff), a};
+}
+
+Pixel Frame::pixel_at_point(double x, double y) const {
+    return pixel(static_cast<int>(std::floor(x * m_scale)), static_cast<int>(std::floor(y * m_scale)));
+}
+
+std::optional<std::string> write_png(const Frame& frame, const std::string& path) {
+    if (!frame.surface()) return "the frame holds no image";
+    const cairo_status_t status = cairo_surface_write_to_png(frame.surface(), path.c_str());
+    if (status == CAIRO_STATUS_SUCCESS) return std::nullopt;
+    return "cannot write " + path + ": " + cairo_status_to_string(status);
+}
+
+}  // namespace render

@@ -1,0 +1,45 @@
+#pragma once
+
+// HostPainter: the live content of the home screen's layer-host views. It reads
+// what a host view shows through the home screen's read-out API (no messages) and
+// draws it in the view's own coordinates: an app layer as the app's face at the
+// scene's current size (width and height exchanged for landscape orientations, as
+// the window layout does), anchored at the view's origin and not cut to the view's
+// bounds; a keyboard layer at the bottom of the view; an external layer as a
+// panel inside it. A layer whose scene has gone shows nothing. Main thread only.
+
+#include <cairo.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/UIView.h"
+#include "text_painter.h"
+
+namespace render {
+
+class HostPainter {
+public:
+    explicit HostPainter(TextPainter& text) : m_text(text) {}
+
+    // Display names may change between frames (apps installed at boot only, but the
+    // read-out is cheap); each frame reads them once, at first need.
+    void begin_frame() { m_names_read = false; }
+
+    // Draws the view's hosted content, `bounds` being its bounds; false when the
+    // view is not a layer-host view.
+    bool paint(cairo_t* cr, UIView* view, CGRect bounds);
+
+private:
+    bool may_host(Class cls);
+    const std::string& display_name(const std::string& bundle_identifier);
+
+    TextPainter& m_text;
+    std::unordered_map<Class, bool> m_host_classes;
+    std::map<std::string, std::string> m_names;
+    bool m_names_read = false;
+};
+
+}  // namespace render

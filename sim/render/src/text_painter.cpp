@@ -1,0 +1,118 @@
+// Text through pango on cairo, with a layout cache.
+
+#include "text_painter.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "paint_helpers.h"
+
+namespace render {
+
+namespace {
+
+// Beyond this many layouts the cache starts again: screens hold a few dozen texts.
+constexpr std::size_t max_cached_layouts = 512;
+
+// UIKit's named weights against pango's, in order; between them the weight is
+// interpolated.
+constexpr struct {
+    double uikit;
+    double pango;
+} weight_points[] = {{-1.0, 100}, {-0.8, 200}, {-0.4, 300}, {0.0, 400}, {0.23, 500},
+                     {0.3, 600},  {0.4, 700},  {0.56, 800}, {0.62, 900}, {1.0, 1000}};
+
+}  // namespace
+
+int pango_weight_for(double w) {
+    if (!std::isfinite(w)) return PANGO_WEIGHT_NORMAL;
+    const auto& first = weight_points[0];
+    const auto& last = weight_points[std::size(weight_points) - 1];
+    if (w <= first.uikit) return static_cast<int>(first.pango);
+    if (w >= last.uikit) return static_cast<int>(last.pango);
+    for (std::size_t i = 1; i < std::size(weight_points); ++i) {
+        const auto& lo = weight_points[i - 1];
+        const auto& hi = weight_points[i];
+        if (w <= hi.uikit) {
+            const double f = (w - lo.uikit) / (hi.uikit - lo.uikit);
+            return static_cast<int>(std::lround(lo.pango + (hi.pango - lo.pango) * f));
+        }
+    }
+    return static_cast<int>(last.pango);
+}
+
+TextPainter::TextPainter() {
+    m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(m_context, options);
+    cairo_font_options_destroy(options);
+}
+
+TextPainter::~TextPainter() {
+    for (auto& [key, layout] : m_layouts) g_object_unref(layout);
+    g_object_unref(m_context);
+}
+
+PangoLayout* TextPainter::layout(const std::string& text, const TextStyle& style, double width) {
+    const int weight = pango_weight_for(style.weight);
+    const int pango_width = static_cast<int>(std::lround(width * PANGO_SCALE));
+    Key key{text, style.size, weight, pango_width, style.alignment, style.lines};
+    if (auto it = m_layouts.find(key); it != m_layouts.end()) return it->second;
+    if (m_layouts.size() >= max_cached_layouts) {
+        for (auto& [old_key, old_layout] : m_layouts) g_object_unref(old_layout);
+        m_layouts.clear();
+    }
+
+    PangoLayout* layout = pango_layout_new(m_context);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, "Sans");
+    pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
+    pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+
+    pango_layout_set_width(layout, pango_width);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    if (style.lines == 1) {
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+    } else {
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (style.lines > 1) pango_layout_set_height(layout, static_cast<int>(-std::min(style.lines, 10000L)));
+    }
+    switch (style.alignment) {
+    case 1: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case 2: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    case 3: pango_layout_set_justify(layout, TRUE); [[fallthrough]];
+    default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    }
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    m_layouts.emplace(std::move(key), layout);
+    return layout;
+}
+
+void TextPainter::draw(cairo_t* cr, const std::string& text, const TextStyle& style, CGRect box,
+                       const uikit_control::Rgba& color) {
+    if (text.empty() || !has_area(box) || !std::isfinite(style.size) || style.size <= 0 || !is_visible(color)) return;
+    // Pango's units are 1/1024 of a point in an int: larger boxes or fonts overflow.
+    constexpr double limit = 1e6;
+    if (box.size.width > limit || style.size > limit) return;
+    PangoLayout* text_layout = layout(text, style, box.size.width);
+    PangoRectangle logical;
+    pango_layout_get_extents(text_layout, nullptr, &logical);
+    const double text_height = double(logical.height) / PANGO_SCALE;
+
+    cairo_save(cr);
+    cairo_rectangle(cr, box.origin.x, box.origin.y, box.size.width, box.size.height);
+    cairo_clip(cr);
+    set_source(cr, color);
+    cairo_move_to(cr, box.origin.x, box.origin.y + (box.size.height - text_height) / 2);
+    pango_cairo_show_layout(cr, text_layout);
+    cairo_restore(cr);
+}
+
+}  // namespace render
