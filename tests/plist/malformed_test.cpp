@@ -63,6 +63,12 @@ TEST(PlistMalformed, TextThatIsNoListAnswersNothing) {
         {"unknown declaration", "<!ELEMENT plist ANY><plist><true/></plist>"},
         {"unknown element", "<plist><array><foo/></array></plist>"},
         {"bare ampersand", "<plist><string>a & b</string></plist>"},
+        {"string not UTF-8", "<plist><string>\xff\xfe</string></plist>"},
+        {"key not UTF-8", "<plist><dict><key>a\x95" "b</key><true/></dict></plist>"},
+        {"overlong UTF-8", "<plist><string>\xc0\xaf</string></plist>"},
+        {"UTF-8 surrogate", "<plist><string>\xed\xa0\x80</string></plist>"},
+        {"UTF-8 above U+10FFFF", "<plist><string>\xf4\x90\x80\x80</string></plist>"},
+        {"UTF-8 cut short", "<plist><string>\xe2\x9c</string></plist>"},
         {"binary magic alone", "bplist00"},
         {"binary magic and text", "bplist00<plist><true/></plist>                                "},
     };
@@ -165,6 +171,15 @@ TEST(PlistMalformed, BrokenBinaryStructureAnswersNothing) {
         for (int i = 0; i < 40; ++i) builder.array({std::uint64_t(i + 1), std::uint64_t(i + 1)});
         builder.boolean(true);
         cases.push_back({"shared containers doubling 40 times", builder.build(0)});
+    }
+
+    {
+        // An ASCII string object holding a byte that is no character: libplist passes
+        // it through, and its writer would cut the string there.
+        BinaryBuilder builder;
+        std::uint64_t key = builder.add({0x53, 'c', 0x95, 'a'});
+        std::uint64_t value = builder.boolean(true);
+        cases.push_back({"key not UTF-8", builder.build(builder.dictionary({key}, {value}))});
     }
 
     for (const Case& c : cases) EXPECT_FALSE(parse(c.list)) << c.what;

@@ -163,6 +163,12 @@ TEST(PlistRoundTrip, UnwritableValuesAnswerEmpty) {
     Value nul_in_key = Value::dictionary({{std::string("k\0", 2), Value::boolean(true)}});
     EXPECT_EQ(to_xml(nul_in_key), "");
     EXPECT_EQ(to_binary(nul_in_key), "");
+    Value not_utf8 = Value::array({Value::string("ca\x95" "era")});
+    EXPECT_EQ(to_xml(not_utf8), "");
+    EXPECT_EQ(to_binary(not_utf8), "") << "libplist would write it cut short";
+    Value key_not_utf8 = Value::dictionary({{"\xff", Value::boolean(true)}});
+    EXPECT_EQ(to_xml(key_not_utf8), "");
+    EXPECT_EQ(to_binary(key_not_utf8), "");
 
     Value deep = Value::array();
     for (int i = 0; i < depth_ceiling; ++i) deep = Value::array({std::move(deep)});

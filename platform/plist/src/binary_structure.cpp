@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
+#include "small_stack.h"
 #include "structure_check.h"
 
 namespace plist::detail {
@@ -22,13 +24,15 @@ bool is_container(std::uint8_t marker) {
     return type == 0xA || type == 0xC || type == 0xD;  // array, set, dictionary
 }
 
-// What the walk knows of a container object.
+// What the walk knows of a container object. Object counts fit 32 bits: the
+// bounds never allow more (see reader.cpp).
 enum class State : std::uint8_t { unseen, open, done };
 struct Reached {
-    std::uint64_t objects = 0;  // objects in its tree, itself included
-    std::uint16_t height = 0;   // containers nested in its tree, itself included
-    State state = State::unseen;
+    std::uint32_t objects;  // objects in its tree, itself included
+    std::uint16_t height;   // containers nested in its tree, itself included
+    State state;
 };
+constexpr std::size_t inline_objects = 128;
 
 // A container on the current path whose references are still to be walked.
 struct Pending {
@@ -63,7 +67,13 @@ public:
         if (m_count == 0 || m_count > (table_room - m_table) / m_offset_size) return false;
         if (top >= m_count) return false;
 
-        m_reached.assign(m_count, Reached{});
+        if (m_count <= inline_objects) {
+            m_reached = m_inline_reached.data();
+        } else {
+            m_spilled_reached.resize(m_count);
+            m_reached = m_spilled_reached.data();
+        }
+        std::fill_n(m_reached, m_count, Reached{0, 0, State::unseen});
         if (!reach(top)) return false;
         while (!m_pending.empty()) {
             if (!step()) return false;
@@ -110,7 +120,7 @@ private:
             m_pending.pop_back();
             Reached& seen = m_reached[finished.index];
             seen.state = State::done;
-            seen.objects = finished.objects;
+            seen.objects = std::uint32_t(finished.objects);
             seen.height = finished.height;
             return add(finished.objects, finished.height);
         }
@@ -156,8 +166,10 @@ private:
     std::size_t m_ref_size = 0;
     std::uint64_t m_count = 0;
     std::uint64_t m_table = 0;
-    std::vector<Reached> m_reached;
-    std::vector<Pending> m_pending;
+    std::array<Reached, inline_objects> m_inline_reached;  // filled as far as m_count
+    std::vector<Reached> m_spilled_reached;
+    Reached* m_reached = nullptr;
+    SmallStack<Pending, 16> m_pending;
 };
 
 }  // namespace

@@ -2,11 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "node_convert.h"
+#include "small_stack.h"
+#include "utf8.h"
 
 namespace plist::detail {
 
@@ -66,73 +69,86 @@ std::optional<Value> uid_of(plist_t dict) {
     return Value::uid(bits);
 }
 
-// A scalar's value; containers become empty ones that the walk fills.
-std::optional<Value> shallow(plist_t node, bool from_xml) {
+// Sets out to a scalar's value, or to an empty container that the walk fills.
+bool fill(plist_t node, bool from_xml, Value& out) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         std::uint8_t b = 0;
         plist_get_bool_val(node, &b);
-        return Value::boolean(b != 0);
+        out = Value::boolean(b != 0);
+        return true;
     }
     case PLIST_UINT: {
         std::uint64_t bits = 0;
         plist_get_uint_val(node, &bits);
-        if (is_big_unsigned(node, bits)) return Value::unsigned_integer(bits);
-        return Value::integer(std::int64_t(bits));
+        out = is_big_unsigned(node, bits) ? Value::unsigned_integer(bits) : Value::integer(std::int64_t(bits));
+        return true;
     }
     case PLIST_REAL: {
         double d = 0;
         plist_get_real_val(node, &d);
-        return Value::real(d);
+        out = Value::real(d);
+        return true;
     }
     case PLIST_STRING: {
         // libplist's strings end at their first NUL whatever the recorded length.
         const char* text = plist_get_string_ptr(node, nullptr);
-        if (!text) return Value::string({});
-        return Value::string(std::string(text));
+        std::string_view view = text ? std::string_view(text) : std::string_view();
+        if (!valid_utf8(view)) return false;
+        out = Value::string(std::string(view));
+        return true;
     }
     case PLIST_DATE: {
         auto seconds = exact_date(node);
-        if (!seconds) return std::nullopt;
-        return Value::date(*seconds);
+        if (!seconds) return false;
+        out = Value::date(*seconds);
+        return true;
     }
     case PLIST_DATA: {
         std::uint64_t length = 0;
         const char* bytes = plist_get_data_ptr(node, &length);
-        if (!bytes || length == 0) return Value::data({});
         auto begin = reinterpret_cast<const std::uint8_t*>(bytes);
-        return Value::data(Data(begin, begin + length));
+        out = Value::data(bytes && length > 0 ? Data(begin, begin + length) : Data());
+        return true;
     }
     case PLIST_UID: {
         std::uint64_t value = 0;
         plist_get_uid_val(node, &value);
-        return Value::uid(value);
+        out = Value::uid(value);
+        return true;
     }
     case PLIST_ARRAY: {
         Array items;
         items.reserve(plist_array_get_size(node));
-        return Value::array(std::move(items));
+        out = Value::array(std::move(items));
+        return true;
     }
     case PLIST_DICT: {
         if (from_xml) {
-            if (auto uid = uid_of(node)) return uid;
+            if (auto uid = uid_of(node)) {
+                out = std::move(*uid);
+                return true;
+            }
         }
         Dictionary entries;
         entries.reserve(plist_dict_get_size(node));
-        return Value::dictionary(std::move(entries));
+        out = Value::dictionary(std::move(entries));
+        return true;
     }
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
 // A container being filled: libplist's iterator over it and the Value it fills.
+// (Iterators, not indices: arrays from binary lists have no index in libplist, so
+// each plist_array_get_item walks the list.)
 struct Open {
-    plist_t node;
+    plist_t node = nullptr;
     IterPtr iter;
-    Value* target;
-    // Key positions for dictionaries large enough that a linear search would cost.
-    std::unordered_map<std::string_view, std::size_t> index;
+    Value* target = nullptr;
+    // Key positions, once a dictionary is large enough that a linear search would cost.
+    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
 };
 
 class TreeConversion {
@@ -141,8 +157,8 @@ public:
 
     std::optional<Value> run(plist_t root) {
         if (!root) return std::nullopt;
-        auto value = shallow(root, m_from_xml);
-        if (!value || !count() || !open(root, *value)) return std::nullopt;
+        std::optional<Value> value(std::in_place);
+        if (!fill(root, m_from_xml, *value) || !count() || !open(root, *value)) return std::nullopt;
         while (!m_open.empty()) {
             if (!step()) return std::nullopt;
         }
@@ -164,7 +180,7 @@ private:
             plist_dict_new_iter(node, &iter);
         }
         if (!iter) return false;
-        m_open.push_back(Open{node, IterPtr(iter), &value, {}});
+        m_open.push_back(Open{node, IterPtr(iter), &value, nullptr});
         return true;
     }
 
@@ -175,39 +191,36 @@ private:
         if (auto items = top.target->as_array()) {
             plist_array_next_item(top.node, top.iter.get(), &child);
             if (!child) return close();
-            auto value = shallow(child, m_from_xml);
-            if (!value || !count()) return false;
-            items->push_back(std::move(*value));
-            // The push may be the last use of top: open() can grow m_open.
-            return open(child, items->back());
+            if (!count()) return false;
+            Value& item = items->emplace_back();
+            // top may not outlive this: open() can grow m_open.
+            return fill(child, m_from_xml, item) && open(child, item);
         }
         char* raw_key = nullptr;
         plist_dict_next_item(top.node, top.iter.get(), &raw_key, &child);
         KeyPtr key(raw_key);
         if (!child) return close();
         if (!key) return false;
-        auto value = shallow(child, m_from_xml);
-        if (!value || !count() || !count()) return false;  // the key and its value
+        if (!count() || !count()) return false;  // the key and its value
         Dictionary& entries = *top.target->as_dictionary();
-        Value* slot = place(top, entries, key.get());
+        std::string_view name(key.get());
+        if (!valid_utf8(name)) return false;
+        Value* slot = place(top, entries, name);
         if (!slot) {
             // Entries must never reallocate, the index holds views of their keys;
             // they are reserved for every key libplist counts.
             if (entries.size() == entries.capacity()) return false;
-            entries.push_back(Entry{std::string(key.get()), std::move(*value)});
-            if (!top.index.empty() || entries.size() > indexed_dictionary_size) remember(top, entries);
-            slot = &entries.back().value;
-        } else {
-            *slot = std::move(*value);
+            slot = &entries.emplace_back(Entry{std::string(name), Value()}).value;
+            remember(top, entries);
         }
-        return open(child, *slot);
+        return fill(child, m_from_xml, *slot) && open(child, *slot);
     }
 
     // The value already stored under key, if libplist yields the key twice.
     static Value* place(Open& open, Dictionary& entries, std::string_view key) {
-        if (!open.index.empty()) {
-            auto found = open.index.find(key);
-            return found == open.index.end() ? nullptr : &entries[found->second].value;
+        if (open.index) {
+            auto found = open.index->find(key);
+            return found == open.index->end() ? nullptr : &entries[found->second].value;
         }
         for (Entry& entry : entries) {
             if (entry.key == key) return &entry.value;
@@ -216,10 +229,11 @@ private:
     }
 
     static void remember(Open& open, Dictionary& entries) {
-        if (open.index.empty()) {
-            for (std::size_t i = 0; i < entries.size(); ++i) open.index.emplace(entries[i].key, i);
-        } else {
-            open.index.emplace(entries.back().key, entries.size() - 1);
+        if (open.index) {
+            open.index->emplace(entries.back().key, entries.size() - 1);
+        } else if (entries.size() > indexed_dictionary_size) {
+            open.index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+            for (std::size_t i = 0; i < entries.size(); ++i) open.index->emplace(entries[i].key, i);
         }
     }
 
@@ -231,7 +245,7 @@ private:
     Bounds m_bounds;
     bool m_from_xml;
     std::size_t m_objects = 0;
-    std::vector<Open> m_open;
+    SmallStack<Open, 8> m_open;
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ detail::Bounds bounds_of(const Limits& limits) {
     return detail::Bounds{
         std::min<std::size_t>(limits.max_bytes, std::numeric_limits<std::uint32_t>::max()),
         std::clamp(limits.max_depth, 0, depth_ceiling),
-        limits.max_objects,
+        // No list within 4 GiB holds more; the checks count in 32 bits.
+        std::min<std::size_t>(limits.max_objects, std::numeric_limits<std::uint32_t>::max() - 1),
     };
 }
 

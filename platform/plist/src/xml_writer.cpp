@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plist/plist.h"
+#include "utf8.h"
 
 namespace plist {
 
@@ -97,8 +98,10 @@ void append_number(std::string& out, Number value) {
     out.append(text, result.ptr);
 }
 
-// Text content; false when it holds a NUL, which XML cannot carry.
+// Text content; false when it holds a NUL, which XML cannot carry, or is not
+// UTF-8, which the readers refuse.
 bool append_text(std::string& out, std::string_view text) {
+    if (!detail::valid_utf8(text)) return false;
     for (char c : text) {
         switch (c) {
         case '\0': return false;
