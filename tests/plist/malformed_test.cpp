@@ -182,6 +182,20 @@ TEST(PlistMalformed, BrokenBinaryStructureAnswersNothing) {
         cases.push_back({"key not UTF-8", builder.build(builder.dictionary({key}, {value}))});
     }
 
+    auto dictionary_of = [&](const char* what, std::vector<std::uint8_t> key_object,
+                             std::vector<std::uint8_t> value_object) {
+        BinaryBuilder builder;
+        std::uint64_t key = builder.add(std::move(key_object));
+        std::uint64_t value = builder.add(std::move(value_object));
+        cases.push_back({what, builder.build(builder.dictionary({key}, {value}))});
+    };
+    // libplist stops on an assertion when it hands out a key holding a NUL.
+    dictionary_of("key holding NUL", {0x53, 'a', 0, 'b'}, {0x09});
+    dictionary_of("UTF-16 key holding NUL", {0x62, 0, 'a', 0, 0}, {0x09});
+    dictionary_of("string value holding NUL", {0x51, 'k'}, {0x53, 'a', 0, 'b'});
+    dictionary_of("key that is no string", {0x10, 0x01}, {0x09});
+    dictionary_of("string longer than the objects", {0x51, 'k'}, {0x5F, 0x10, 0x7F, 'a'});
+
     for (const Case& c : cases) EXPECT_FALSE(parse(c.list)) << c.what;
 }
 

@@ -39,6 +39,7 @@ struct Pending {
     std::uint64_t index;    // its object index
     std::size_t next;       // offset of its next reference
     std::uint64_t left;     // references not yet walked
+    std::uint64_t keys;     // of those, dictionary keys (they come first)
     std::uint64_t objects;  // objects found in its tree so far, itself included
     std::uint16_t height;   // nesting found in its tree so far, itself included
 };
@@ -85,16 +86,22 @@ private:
     // Takes in the object at index, referenced from the innermost pending container
     // (none for the top object). A scalar or a done container adds what it holds at
     // once; an unseen container joins the walk.
-    bool reach(std::uint64_t index) {
+    bool reach(std::uint64_t index, bool is_key = false) {
         std::size_t at;
         if (!object_offset(index, at)) return false;
         std::uint8_t marker = m_bytes[at];
+        std::uint8_t type = marker >> 4;
+        if (type == 0x5 || type == 0x6) {
+            if (!plain_string(at, marker)) return false;
+        } else if (is_key) {
+            return false;  // keys are strings
+        }
         if (!is_container(marker)) return add(1, 0);
         Reached& seen = m_reached[index];
         if (seen.state == State::open) return false;  // a cycle
         if (seen.state == State::done) return add(seen.objects, seen.height);
         if (m_pending.size() + 1 > std::size_t(m_bounds.max_depth)) return false;
-        Pending pending{index, 0, 0, 1, 1};
+        Pending pending{index, 0, 0, 0, 1, 1};
         if (!references(at, marker, pending)) return false;
         seen.state = State::open;
         m_pending.push_back(pending);
@@ -127,8 +134,10 @@ private:
         std::uint64_t index = big_endian(m_bytes.data() + top.next, m_ref_size);
         top.next += m_ref_size;
         --top.left;
+        bool is_key = top.keys > 0;
+        if (is_key) --top.keys;
         if (index >= m_count) return false;
-        return reach(index);
+        return reach(index, is_key);
     }
 
     bool object_offset(std::uint64_t index, std::size_t& at) const {
@@ -138,25 +147,50 @@ private:
         return true;
     }
 
-    // The references of the container at `at`: its element count follows the marker,
-    // either in the low nibble or, at 15, as an integer object of its own.
+    // The element count of the object at `at`: in the marker's low nibble or, at 15,
+    // as an integer object of its own; next is set to where the elements start.
+    bool element_count(std::size_t at, std::uint8_t marker, std::uint64_t& count, std::size_t& next) const {
+        count = marker & 0x0F;
+        next = at + 1;
+        if (count != 0x0F) return true;
+        if (next >= m_table) return false;
+        std::uint8_t size_marker = m_bytes[next];
+        if ((size_marker >> 4) != 0x1 || (size_marker & 0x0F) > 3) return false;
+        std::size_t size = std::size_t(1) << (size_marker & 0x0F);
+        if (next + 1 + size > m_table) return false;
+        count = big_endian(m_bytes.data() + next + 1, size);
+        next += 1 + size;
+        return true;
+    }
+
     bool references(std::size_t at, std::uint8_t marker, Pending& pending) const {
-        std::uint64_t count = marker & 0x0F;
-        std::size_t next = at + 1;
-        if (count == 0x0F) {
-            if (next >= m_table) return false;
-            std::uint8_t size_marker = m_bytes[next];
-            if ((size_marker >> 4) != 0x1 || (size_marker & 0x0F) > 3) return false;
-            std::size_t size = std::size_t(1) << (size_marker & 0x0F);
-            if (next + 1 + size > m_table) return false;
-            count = big_endian(m_bytes.data() + next + 1, size);
-            next += 1 + size;
-        }
-        std::uint64_t per_element = (marker >> 4) == 0xD ? 2 : 1;  // a key and a value
+        std::uint64_t count;
+        std::size_t next;
+        if (!element_count(at, marker, count, next)) return false;
+        bool dictionary = (marker >> 4) == 0xD;
+        std::uint64_t per_element = dictionary ? 2 : 1;  // a key and a value
         std::uint64_t room = (m_table - next) / m_ref_size;
         if (count > room / per_element) return false;
         pending.next = next;
         pending.left = count * per_element;
+        pending.keys = dictionary ? count : 0;
+        return true;
+    }
+
+    // An ASCII or UTF-16 string inside the objects and free of NUL characters:
+    // libplist would cut such a string short, and it stops on an assertion when
+    // it hands out such a key.
+    bool plain_string(std::size_t at, std::uint8_t marker) const {
+        std::uint64_t count;
+        std::size_t next;
+        if (!element_count(at, marker, count, next)) return false;
+        std::uint64_t unit = (marker >> 4) == 0x6 ? 2 : 1;
+        if (count > (m_table - next) / unit) return false;
+        const std::uint8_t* text = m_bytes.data() + next;
+        if (unit == 1) return !std::memchr(text, 0, std::size_t(count));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (text[2 * i] == 0 && text[2 * i + 1] == 0) return false;
+        }
         return true;
     }
 

@@ -5,7 +5,8 @@
 // unreadable, empty, truncated or malformed input, input of another format, input
 // too large, nested too deeply or expanding to too many objects. They never crash,
 // stall or leak on any input; the structure is checked before libplist sees it.
-// Strings and keys must be well-formed UTF-8; a list holding any other is refused.
+// Strings and keys must be well-formed UTF-8 without NUL characters; a list holding
+// any other is refused (libplist would cut it short).
 // Every function is safe to call from any thread at the same time.
 //
 // Binary lists may share an object between several references; each reference
