@@ -1,0 +1,67 @@
+#pragma once
+
+// A simulated device booted with the product libraries installed from the build's
+// device template, for the product's tests. One boot per process, as on a device;
+// each test case runs in a process of its own.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "objc/objc.h"
+#include "plist/value.h"
+#include "springboard/device.h"
+
+namespace product_test {
+
+enum class Libraries { main_only, main_and_addon, none };
+
+struct DeviceSetup {
+    springboard::DeviceConfig config;
+    Libraries libraries = Libraries::main_only;
+    // Device paths and their contents, written into the root before boot; an empty
+    // optional removes the file (for example the default theme file).
+    std::map<std::string, std::optional<std::string>> files;
+};
+
+// Copies the template into a fresh root, applies the files, boots, and runs the main
+// queue until the home screen has finished launching. Stops the test on failure.
+springboard::BootReport boot(DeviceSetup setup);
+
+// A phone or pad device with the given apps (all running) on the given OS.
+DeviceSetup standard_setup(device::OSVersion os = {13, 7, 0}, long idiom = 0);
+springboard::AppConfig app(const std::string& bundle_identifier, const std::string& name, bool running = true);
+
+// Writes a device file now (after boot too).
+void write_device_file(const std::string& device_path, const std::string& contents);
+void remove_device_file(const std::string& device_path);
+std::string plist_xml(const plist::Value& value);
+
+// The main queue's virtual clock.
+void advance(double seconds);
+void run_until_idle();
+
+// The overlay window and the floating windows in it, back to front.
+id overlay();
+std::vector<id> floating_windows();
+
+// A floating window built directly, as the opening flows build one, around a
+// container for the scene of `bundle_identifier` (nil scene when there is none).
+id make_window(const std::string& bundle_identifier);
+
+// Real touches at screen points, with the timing of a person.
+void tap(CGPoint point);
+void long_press(CGPoint point, double seconds = 0.6);
+void drag(CGPoint from, CGPoint to, int steps = 10);
+void touch_down(CGPoint point);
+void touch_move(CGPoint point);
+void touch_up();
+// The centre of a view's bounds in screen points.
+CGPoint screen_center(id view);
+
+CGRect frame_of(id view);
+std::string text_of(id string);
+
+}  // namespace product_test
