@@ -57,11 +57,13 @@ TEST_F(Switcher, EveryCardIsMadeThroughTheInitialiser) {
         // Nothing of the switcher's own lies above the card.
         EXPECT_TRUE(is_within(uikit_control::touch_target(center_of(cards[i].screen_rect)), cards[i].card));
     }
+    EXPECT_EQ(*springboard::card_rect("com.example.maps"), cards[1].screen_rect);
     EXPECT_EQ(objc::live_instance_count("SBAppSwitcherPageView"), 3);
 
     springboard::close_switcher();
     EXPECT_FALSE(springboard::switcher_visible());
     EXPECT_TRUE(springboard::switcher_cards().empty());
+    EXPECT_FALSE(springboard::card_rect("com.example.maps"));
     EXPECT_EQ(objc::live_instance_count("SBAppSwitcherPageView"), 0) << "the cards are freed";
     EXPECT_EQ(objc::live_instance_count("SBAppSwitcherPageContentView"), 0);
 }
