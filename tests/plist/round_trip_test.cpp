@@ -91,6 +91,13 @@ TEST(PlistRoundTrip, XmlDatesAreWholeSecondsTowardThePast) {
     EXPECT_EQ(dates[1].as_date(), -11.0);
     EXPECT_EQ(dates[2].as_date(), -62135596800.0 - 978307200.0) << "clamped to the first day of year 1";
     EXPECT_NE(to_xml(Value::date(0)).find("<date>2001-01-01T00:00:00Z</date>"), std::string::npos);
+
+    // Beyond the 32-bit seconds that libplist's own date accessor is limited to.
+    auto far = parse(bytes_of("<plist><array><date>1869-01-03T08:16:32Z</date>"
+                              "<date>2199-08-20T01:10:11Z</date></array></plist>"));
+    ASSERT_TRUE(far);
+    EXPECT_EQ((*far->as_array())[0].as_date(), -4165314208.0);
+    EXPECT_EQ((*far->as_array())[1].as_date(), 6268237811.0);
 }
 
 TEST(PlistRoundTrip, KeyOrderIsTheFilesOrder) {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "binary_layout.h"
 #include "file_bytes.h"
 #include "libplist_api.h"
 #include "node_convert.h"
@@ -30,16 +31,17 @@ std::optional<Value> parse_within(std::span<const std::uint8_t> bytes, const det
     auto text = reinterpret_cast<const char*>(bytes.data());
     auto length = std::uint32_t(bytes.size());
     plist_t raw = nullptr;  // libplist leaves a non-null output untouched
+    detail::BinaryLayout layout;
     bool binary = is_binary(bytes);
     if (binary) {
-        if (!detail::binary_structure_fits(bytes, bounds)) return std::nullopt;
+        if (!detail::binary_structure_fits(bytes, bounds) || !layout.open(bytes)) return std::nullopt;
         plist_from_bin(text, length, &raw);
     } else {
         if (!detail::xml_structure_fits(bytes, bounds)) return std::nullopt;
         plist_from_xml(text, length, &raw);
     }
     detail::NodePtr root(raw);
-    return detail::convert_tree(root.get(), bounds, !binary);
+    return detail::convert_tree(root.get(), bounds, binary ? &layout : nullptr);
 }
 
 std::optional<Value> dictionary_only(std::optional<Value> value) {
