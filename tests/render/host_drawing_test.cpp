@@ -51,13 +51,14 @@ protected:
 
     // A host view for the scene's layer at `index`, made as the home screen makes it.
     Ref<> host_view(std::size_t index) {
-        id scene = send<id>(ivar(ivar(send<id>(cls("FBSceneManager"), "sharedInstance"_sel), "_workspace"),
-                                 "_allScenesByID"),
-                            "objectForKey:"_sel, ns::string(scene_id).get());
+        id scene =
+            send<id>(ivar(ivar(send<id>(cls("FBSceneManager"), "sharedInstance"_sel), "_workspace"), "_allScenesByID"),
+                     "objectForKey:"_sel, ns::string(scene_id).get());
         id layers = send<id>(send<id>(scene, "layerManager"_sel), "layers"_sel);
         Ref<> container = adopt(send<id>(send<id>(cls("_UISceneLayerHostContainerView"), "alloc"_sel),
                                          "initWithScene:debugDescription:"_sel, scene, ns::string("test").get()));
-        return Ref<>(send<id>(container, "_createHostViewForLayer:"_sel, send<id>(layers, "objectAtIndex:"_sel, index)));
+        return Ref<>(
+            send<id>(container, "_createHostViewForLayer:"_sel, send<id>(layers, "objectAtIndex:"_sel, index)));
     }
     static id ivar(id object, const char* name) {
         Ivar found = object ? class_getInstanceVariable(object_getClass(object), name) : nullptr;

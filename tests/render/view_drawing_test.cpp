@@ -55,12 +55,21 @@ TEST_F(ViewDrawing, TransformsActAboutTheCentre) {
         std::vector<CGPoint> inside, outside;
     };
     const Case cases[] = {
-        {"half scale: 100 points cover 50", {100, 100}, CGAffineTransformMakeScale(0.5, 0.5),
-         {{27, 27}, {73, 73}}, {{23, 23}, {77, 50}, {50, 77}}},
+        {"half scale: 100 points cover 50",
+         {100, 100},
+         CGAffineTransformMakeScale(0.5, 0.5),
+         {{27, 27}, {73, 73}},
+         {{23, 23}, {77, 50}, {50, 77}}},
         {"uneven scale", {100, 100}, CGAffineTransformMakeScale(1, 0.25), {{2, 40}, {98, 60}}, {{50, 35}, {50, 65}}},
-        {"translation", {100, 100}, CGAffineTransformMakeTranslation(50, 0), {{52, 2}, {148, 98}},
+        {"translation",
+         {100, 100},
+         CGAffineTransformMakeTranslation(50, 0),
+         {{52, 2}, {148, 98}},
          {{48, 50}, {152, 50}}},
-        {"a quarter turn of a wide view", {100, 20}, CGAffineTransformMakeRotation(M_PI / 2), {{50, 2}, {50, 98}},
+        {"a quarter turn of a wide view",
+         {100, 20},
+         CGAffineTransformMakeRotation(M_PI / 2),
+         {{50, 2}, {50, 98}},
          {{2, 50}, {98, 50}}},
     };
     for (const Case& c : cases) {

@@ -29,12 +29,18 @@ Rgba from_hsv(double hue, double saturation, double value) {
     const double h = std::fmod(hue, 360.0) / 60.0;
     const double x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1));
     double r = 0, g = 0, b = 0;
-    if (h < 1) r = c, g = x;
-    else if (h < 2) r = x, g = c;
-    else if (h < 3) g = c, b = x;
-    else if (h < 4) g = x, b = c;
-    else if (h < 5) r = x, b = c;
-    else r = c, b = x;
+    if (h < 1)
+        r = c, g = x;
+    else if (h < 2)
+        r = x, g = c;
+    else if (h < 3)
+        g = c, b = x;
+    else if (h < 4)
+        g = x, b = c;
+    else if (h < 5)
+        r = x, b = c;
+    else
+        r = c, b = x;
     const double m = value - c;
     return {r + m, g + m, b + m, 1};
 }
@@ -71,7 +77,8 @@ void draw_content_rows(cairo_t* cr, CGRect area, const Rgba& color) {
         fill_rounded_rect(cr, CGRectMake(x, y, w, row_h), 12, with_alpha(white, 0.2));
         fill_rounded_rect(cr, CGRectMake(x + 10, y + 10, 36, 36), 18, with_alpha(mark, 0.55));
         const double line_w = std::max(0.0, w - 70);
-        fill_rounded_rect(cr, CGRectMake(x + 58, y + 15, line_w * (0.8 - 0.07 * (i % 3)), 10), 5, with_alpha(mark, 0.6));
+        fill_rounded_rect(cr, CGRectMake(x + 58, y + 15, line_w * (0.8 - 0.07 * (i % 3)), 10), 5,
+                          with_alpha(mark, 0.6));
         fill_rounded_rect(cr, CGRectMake(x + 58, y + 32, line_w * 0.5, 8), 4, with_alpha(mark, 0.35));
     }
 }

@@ -42,7 +42,8 @@ AppLook HostPainter::look(const std::string& bundle_identifier) {
     // An app the home screen does not list (a scene added for any bundle) shows its
     // bundle identifier as its name.
     AppLook look{bundle_identifier, app_color(bundle_identifier)};
-    if (auto it = m_names.find(bundle_identifier); it != m_names.end() && !it->second.empty()) look.display_name = it->second;
+    if (auto it = m_names.find(bundle_identifier); it != m_names.end() && !it->second.empty())
+        look.display_name = it->second;
     return look;
 }
 
@@ -53,15 +54,15 @@ bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds) {
     if (!hosted->scene_in_table) return true;
     const AppLook app = look(hosted->bundle_identifier);
     switch (hosted->kind) {
-    case springboard::LayerKind::keyboard: draw_keyboard(cr, bounds); break;
-    case springboard::LayerKind::external: draw_external_panel(cr, m_text, app, bounds); break;
-    case springboard::LayerKind::app: {
-        CGSize size = hosted->scene_frame.size;
-        const long o = hosted->interface_orientation;
-        if (o != 1 && o != 2) size = CGSizeMake(size.height, size.width);
-        draw_app_face(cr, m_text, app, bounds.origin, size);
-        break;
-    }
+        case springboard::LayerKind::keyboard: draw_keyboard(cr, bounds); break;
+        case springboard::LayerKind::external: draw_external_panel(cr, m_text, app, bounds); break;
+        case springboard::LayerKind::app: {
+            CGSize size = hosted->scene_frame.size;
+            const long o = hosted->interface_orientation;
+            if (o != 1 && o != 2) size = CGSizeMake(size.height, size.width);
+            draw_app_face(cr, m_text, app, bounds.origin, size);
+            break;
+        }
     }
     return true;
 }
