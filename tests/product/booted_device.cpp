@@ -68,6 +68,7 @@ springboard::BootReport boot(DeviceSetup setup) {
     if (setup.libraries != Libraries::main_and_addon) remove_library(root, "Vantric2iOS14Fix");
     if (setup.libraries == Libraries::none) remove_library(root, "Vantric2");
     device::set_root(root.string());
+    for (const auto& [from, to] : setup.moves) fs::rename(*device::host_path(from), *device::host_path(to));
     for (const auto& [path, contents] : setup.files) {
         if (contents)
             write_device_file(path, *contents);

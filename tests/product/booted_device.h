@@ -24,6 +24,8 @@ struct DeviceSetup {
     // Device paths and their contents, written into the root before boot; an empty
     // optional removes the file (for example the default theme file).
     std::map<std::string, std::optional<std::string>> files;
+    // Device files moved before boot, from the first path to the second.
+    std::map<std::string, std::string> moves;
 };
 
 // Copies the template into a fresh root, applies the files, boots, and runs the main

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+
+#include "Foundation/Foundation.h"
+#include "booted_device.h"
+#include "objc/message.h"
+#include "platform/device_fs.h"
+#include "objc/ref.h"
+#include "springboard/device_control.h"
+#include "springboard/device_readout.h"
+#include "substrate/substrate.h"
+
+using namespace objc;
+using namespace objc::literals;
+using namespace product_test;
+
+namespace {
+
+const char* const scale_mode_path = "/var/mobile/Library/Preferences/lodrel.vantric2.scalemode.plist";
+const char* const theme_path = "/var/mobile/Library/Preferences/lodrel.vantrictheme.plist";
+const std::string notes_scene = "sceneID:com.example.notes-default";
+
+// A title bar 24 high, so a window's content area is its frame less 24.
+std::string bar_theme() {
+    return plist_xml(plist::Value::dictionary(
+        {{"TitleBar",
+          plist::Value::dictionary({{"Frame", plist::Value::dictionary({{"Height", plist::Value::real(24)}})}})}}));
+}
+
+DeviceSetup layout_setup(bool resized) {
+    DeviceSetup setup = standard_setup();
+    setup.files[theme_path] = bar_theme();
+    if (resized)
+        setup.files[scale_mode_path] =
+            plist_xml(plist::Value::dictionary({{"com.example.notes", plist::Value::boolean(true)}}));
+    return setup;
+}
+
+// A window whose content area is w x h, laid out once.
+id window_with_area(double w, double h) {
+    id window = make_window("com.example.notes");
+    send(window, "setFrame:"_sel, CGRectMake(0, 100, w, h + 24));
+    send(window, "layoutSubviews"_sel);
+    return window;
+}
+
+id content(id window) { return send<id>(window, "contentView"_sel); }
+CGAffineTransform transform_of(id view) { return send<CGAffineTransform>(view, "transform"_sel); }
+CGRect scene_frame() { return springboard::scene(notes_scene)->frame; }
+
+struct ScaledCase {
+    long orientation;
+    double w, h;       // content area
+    double sx, sy;     // expected scale factors
+    CGRect frame;      // expected content view frame
+};
+
+}  // namespace
+
+TEST(Layout, TheScaledLayoutMapsTheScreenOntoTheContentArea) {
+    boot(layout_setup(false));
+    const ScaledCase cases[] = {
+        {1, 195, 422, 0.5, 0.5, CGRectMake(0, 0, 390, 844)},
+        {3, 422, 195, 0.5, 0.5, CGRectMake(0, 0, 844, 390)},
+        // Upside down takes the landscape factors but keeps the frame unexchanged.
+        {2, 195, 422, 195.0 / 844, 422.0 / 390, CGRectMake(0, 0, 390, 844)},
+        {4, 422, 195, 0.5, 0.5, CGRectMake(0, 0, 844, 390)},
+        // Free resizing: the factors differ and the content is stretched unevenly.
+        {1, 300, 200, 300.0 / 390, 200.0 / 844, CGRectMake(0, 0, 390, 844)},
+    };
+    for (const ScaledCase& c : cases) {
+        AutoreleasePool pool;
+        ASSERT_TRUE(springboard::set_scene_orientation(notes_scene, c.orientation));
+        id window = window_with_area(c.w, c.h);
+        CGAffineTransform t = transform_of(content(window));
+        EXPECT_DOUBLE_EQ(t.a, c.sx) << c.orientation;
+        EXPECT_DOUBLE_EQ(t.d, c.sy) << c.orientation;
+        EXPECT_EQ(t.b, 0);
+        EXPECT_EQ(t.c, 0);
+        EXPECT_EQ(frame_of(content(window)), c.frame) << c.orientation;
+        EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 390, 844)) << "the scene keeps its own size";
+    }
+}
+
+TEST(Layout, TheResizedLayoutGivesTheSceneTheContentAreasSize) {
+    boot(layout_setup(true));
+    AutoreleasePool pool;
+    id window = window_with_area(300, 500);
+    EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 300, 500));
+    CGAffineTransform t = transform_of(content(window));
+    EXPECT_EQ(t.a, 1);
+    EXPECT_EQ(t.d, 1);
+    EXPECT_EQ(frame_of(content(window)).origin, CGPointZero) << "moved to the content area's corner";
+    ASSERT_TRUE(springboard::set_scene_orientation(notes_scene, 4));
+    send(window, "layoutSubviews"_sel);
+    EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 500, 300)) << "exchanged for a landscape scene";
+}
+
+TEST(Layout, TheLayoutIsChosenAnewOnEveryPass) {
+    boot(layout_setup(false));
+    AutoreleasePool pool;
+    id window = window_with_area(300, 500);
+    EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 390, 844));
+    write_device_file(scale_mode_path, plist_xml(plist::Value::dictionary({{"com.example.notes", plist::Value::boolean(true)}})));
+    send(window, "layoutSubviews"_sel);
+    EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 300, 500)) << "the file is read on every pass";
+    // Back to scaled: the scene is not given its full-screen frame back, and the
+    // factors still come from the screen.
+    remove_device_file(scale_mode_path);
+    send(window, "layoutSubviews"_sel);
+    EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 300, 500));
+    EXPECT_DOUBLE_EQ(transform_of(content(window)).a, 300.0 / 390);
+    EXPECT_EQ(frame_of(content(window)), CGRectMake(0, 0, 300, 500));
+}
+
+TEST(Layout, BothLayoutsKeepTheContentTranslation) {
+    boot(layout_setup(false));
+    AutoreleasePool pool;
+    id window = window_with_area(195, 422);
+    CGAffineTransform moved = transform_of(content(window));
+    moved.tx = 5;
+    moved.ty = 7;
+    send(content(window), "setTransform:"_sel, moved);
+    send(window, "layoutSubviews"_sel);
+    EXPECT_EQ(transform_of(content(window)).tx, 5);
+    EXPECT_EQ(transform_of(content(window)).ty, 7);
+    write_device_file(scale_mode_path, plist_xml(plist::Value::dictionary({{"com.example.notes", plist::Value::boolean(true)}})));
+    send(window, "layoutSubviews"_sel);
+    EXPECT_EQ(transform_of(content(window)).a, 1);
+    EXPECT_EQ(transform_of(content(window)).tx, 5);
+    EXPECT_EQ(transform_of(content(window)).ty, 7);
+}
+
+namespace {
+BOOL (*g_medusa_previous)(id, SEL) = nullptr;
+BOOL never_medusa(id, SEL) { return NO; }
+}  // namespace
+
+TEST(Layout, AnAppThatIsNotMedusaCapableIsAlwaysScaled) {
+    boot(layout_setup(true));
+    substrate::hook_message(objc_getClass("SBApplication"), "isMedusaCapable"_sel, &never_medusa, &g_medusa_previous);
+    AutoreleasePool pool;
+    id window = window_with_area(300, 500);
+    EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 390, 844));
+    EXPECT_DOUBLE_EQ(transform_of(content(window)).a, 300.0 / 390);
+}
+
+// A zero content area or a window with no scene gives finite geometry.
+TEST(Layout, DegenerateCasesStayFinite) {
+    boot(layout_setup(false));
+    AutoreleasePool pool;
+    id window = window_with_area(195, 0);
+    CGAffineTransform t = transform_of(content(window));
+    EXPECT_EQ(t.d, 0) << "nothing of the app is visible";
+    EXPECT_TRUE(std::isfinite(frame_of(content(window)).size.width));
+    id orphan = make_window("com.example.none");
+    send(orphan, "layoutSubviews"_sel);
+    CGRect f = frame_of(content(orphan));
+    EXPECT_TRUE(std::isfinite(f.size.width) && std::isfinite(f.size.height));
+    Ref<> bare = adopt(send<id>(send<id>(objc_getClass("FWWindowView"), "alloc"_sel),
+                                "initWithContentView:identifier:scene:"_sel, nil, ns::string("com.example.notes"), nil));
+    send(bare, "layoutSubviews"_sel);
+}
+
+TEST(Layout, IsPortraitIsExported) {
+    boot(layout_setup(false));
+    // The library the loader loaded from the device, found without loading it again.
+    std::string library = *device::host_path("/Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib");
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto is_portrait = reinterpret_cast<bool (*)(id)>(::dlsym(handle, "isPortrait"));
+    ASSERT_NE(is_portrait, nullptr);
+    AutoreleasePool pool;
+    Ref<> square = adopt(send<id>(send<id>(objc_getClass("UIView"), "alloc"_sel), "initWithFrame:"_sel, CGRectMake(0, 0, 100, 100)));
+    Ref<> wide = adopt(send<id>(send<id>(objc_getClass("UIView"), "alloc"_sel), "initWithFrame:"_sel, CGRectMake(0, 0, 101, 100)));
+    EXPECT_TRUE(is_portrait(square));
+    EXPECT_FALSE(is_portrait(wide));
+    ::dlclose(handle);
+}
