@@ -106,7 +106,14 @@ void TextPainter::draw(cairo_t* cr, const std::string& text, const TextStyle& st
     // Pango's units are 1/1024 of a point in an int: larger boxes or fonts overflow.
     constexpr double limit = 1e6;
     if (box.size.width > limit || style.size > limit) return;
-    PangoLayout* text_layout = layout(text, style, box.size.width);
+    // Pango takes only valid UTF-8 without NUL characters: what follows the first
+    // bad byte is not drawn.
+    const char* valid_end = nullptr;
+    g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &valid_end);
+    const std::size_t valid = static_cast<std::size_t>(valid_end - text.data());
+    if (valid == 0) return;
+    PangoLayout* text_layout =
+        layout(valid == text.size() ? text : text.substr(0, valid), style, box.size.width);
     PangoRectangle logical;
     pango_layout_get_extents(text_layout, nullptr, &logical);
     const double text_height = double(logical.height) / PANGO_SCALE;

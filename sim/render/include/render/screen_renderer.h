@@ -6,9 +6,9 @@
 // UIKit's drawing model: its transform about its centre, background colour, layer
 // corner radius, clipping to its bounds (rounded when the layer has a radius), the
 // border inside its bounds above its content and subviews, alpha as group opacity;
-// a hidden view is not drawn, nor its subviews. Labels show their text (colour, size,
-// weight; single-line labels truncate with an ellipsis), vertically centred and
-// clipped to their bounds. Buttons show their current title. Layer-host views show
+// a hidden view is not drawn, nor its subviews. Labels show their text on one line
+// (colour, size, weight; too long a text ends in an ellipsis), vertically centred
+// and clipped to their bounds. Buttons show their current title. Layer-host views show
 // their app live at the scene's current size, anchored at their origin: a face per
 // app (its own colour from the bundle identifier, its display name, a status-bar
 // strip, rows of placeholder content); keyboard layers show a keyboard at the bottom
