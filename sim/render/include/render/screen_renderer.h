@@ -17,7 +17,9 @@
 // Values are the presentation values at the given clock time, so a frame taken
 // while an animation runs shows its in-between state. Colour components outside
 // 0...1 are clamped for drawing; the model keeps them. Drawing reads the model
-// without sending messages to it and changes nothing.
+// through UIKit's host-control API and the home screen's read-out, as an inspector
+// would (the one message sent is UIButton's plain `buttonType` getter, for a title's
+// colour), and changes nothing.
 //
 // Thread rule: main thread only, like UIKit. A renderer keeps caches of text
 // layouts, so it is used by one thread; the frames it makes may travel.
