@@ -4,15 +4,19 @@
 // as XML that reads again.
 //
 // The time bound is CPU time per read (PLIST_FUZZ_SLOW_MS, default 10 ms): an
-// input over it stops the campaign like a crash, so libFuzzer keeps it. The
-// slowest read of the run is printed at exit.
+// input over it stops the campaign like a crash, so libFuzzer keeps it. A read
+// over the bound is timed twice more and judged by its fastest run, so that a
+// page fault or a busy machine does not pass for a slow input. The slowest read
+// of the run is printed at exit.
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "plist/plist.h"
 
@@ -32,10 +36,19 @@ double slow_ms() {
     return limit;
 }
 
+// The slowest read so far; its input is written at exit to PLIST_FUZZ_SLOWEST if set.
 struct Slowest {
     double ms = 0;
-    std::size_t size = 0;
-    ~Slowest() { std::fprintf(stderr, "fuzz_plist: slowest read %.3f ms (input of %zu bytes)\n", ms, size); }
+    std::vector<std::uint8_t> input;
+    ~Slowest() {
+        std::fprintf(stderr, "fuzz_plist: slowest read %.3f ms (input of %zu bytes)\n", ms, input.size());
+        const char* path = std::getenv("PLIST_FUZZ_SLOWEST");
+        if (!path) return;
+        if (std::FILE* out = std::fopen(path, "wb")) {
+            std::fwrite(input.data(), 1, input.size(), out);
+            std::fclose(out);
+        }
+    }
 } slowest;
 
 void fail(const char* what) {
@@ -44,13 +57,18 @@ void fail(const char* what) {
 }
 
 template <typename Read>
-std::optional<plist::Value> timed(Read read, std::size_t size) {
+std::optional<plist::Value> timed(Read read, std::span<const std::uint8_t> bytes) {
     double start = cpu_ms();
     std::optional<plist::Value> value = read();
     double spent = cpu_ms() - start;
+    for (int again = 0; again < 2 && spent > slow_ms(); ++again) {
+        start = cpu_ms();
+        value = read();
+        spent = std::min(spent, cpu_ms() - start);
+    }
     if (spent > slowest.ms) {
         slowest.ms = spent;
-        slowest.size = size;
+        slowest.input.assign(bytes.begin(), bytes.end());
     }
     if (spent > slow_ms()) {
         std::fprintf(stderr, "fuzz_plist: a read took %.3f ms, over %.3f ms\n", spent, slow_ms());
@@ -78,8 +96,8 @@ plist::Limits rereading() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
-    auto value = timed([&] { return plist::parse(bytes); }, size);
-    auto dictionary = timed([&] { return plist::parse_dictionary(bytes); }, size);
+    auto value = timed([&] { return plist::parse(bytes); }, bytes);
+    auto dictionary = timed([&] { return plist::parse_dictionary(bytes); }, bytes);
 
     bool is_dictionary = value && value->kind() == plist::Kind::Dictionary;
     if (dictionary.has_value() != is_dictionary) fail("parse and parse_dictionary disagree");

@@ -28,7 +28,7 @@ work="$build/fuzz/plist/corpus"
 mkdir -p "$work"
 log="$build/fuzz/plist/campaign.log"
 set +e
-"$build/fuzz/plist/fuzz_plist" "$work" \
+PLIST_FUZZ_SLOWEST="$build/fuzz/plist/slowest-input" "$build/fuzz/plist/fuzz_plist" "$work" \
     "$here/fuzz/plist/seeds" "$here/tests/plist/corpus/valid" "$here/tests/plist/corpus/crashers" \
     -runs="$runs" -seed="${FUZZ_SEED:-1}" -max_len="${FUZZ_MAX_LEN:-16384}" \
     -timeout=1 -rss_limit_mb=2048 -detect_leaks=1 \
@@ -40,4 +40,4 @@ if [ "$status" -ne 0 ]; then
     echo "run.sh: the campaign failed (status $status); see $log and the artifact in $build/fuzz/plist/" >&2
     exit "$status"
 fi
-echo "run.sh: campaign passed; log in $log"
+echo "run.sh: campaign passed; log in $log, slowest input in $build/fuzz/plist/slowest-input"

@@ -186,6 +186,7 @@ TEST(PlistRoundTrip, UnwritableValuesAnswerEmpty) {
     EXPECT_FALSE(to_binary(within).empty());
     Limits roomy;
     roomy.max_depth = depth_ceiling;
+    roomy.max_objects = std::size_t(1) << 20;
     auto back = parse(bytes_of(to_binary(within)), roomy);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == within);

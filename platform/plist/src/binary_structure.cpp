@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "binary_layout.h"
@@ -11,24 +12,31 @@ namespace plist::detail {
 
 namespace {
 
-// What the walk knows of a container object. Object counts fit 32 bits: the
-// bounds never allow more (see reader.cpp).
+// libplist's binary parser spends time on every object in proportion to its depth
+// (it searches the path above for cycles), so the depths of all objects are summed
+// and bounded too, at this many times max_objects.
+constexpr std::uint64_t depth_work_per_object = 16;
+
+// What the walk knows of a container object. Counts fit 32 bits: the bounds never
+// allow more (see reader.cpp).
 enum class State : std::uint8_t { unseen, open, done };
 struct Reached {
-    std::uint32_t objects;  // objects in its tree, itself included
-    std::uint16_t height;   // containers nested in its tree, itself included
+    std::uint32_t objects;     // objects in its tree, itself included
+    std::uint32_t depth_work;  // the depths of those objects below it, summed
+    std::uint16_t height;      // containers nested in its tree, itself included
     State state;
 };
 constexpr std::size_t inline_objects = 128;
 
 // A container on the current path whose references are still to be walked.
 struct Pending {
-    std::uint64_t index;    // its object index
-    std::size_t next;       // offset of its next reference
-    std::uint64_t left;     // references not yet walked
-    std::uint64_t keys;     // of those, dictionary keys (they come first)
-    std::uint64_t objects;  // objects found in its tree so far, itself included
-    std::uint16_t height;   // nesting found in its tree so far, itself included
+    std::uint64_t index;       // its object index
+    std::size_t next;          // offset of its next reference
+    std::uint64_t left;        // references not yet walked
+    std::uint64_t keys;        // of those, dictionary keys (they come first)
+    std::uint64_t objects;     // objects found in its tree so far, itself included
+    std::uint64_t depth_work;  // their depths below it, summed
+    std::uint16_t height;      // nesting found in its tree so far, itself included
 };
 
 // Walks the references depth first with an explicit stack no deeper than the
@@ -37,7 +45,10 @@ struct Pending {
 // again but counted with its recorded object count and height.
 class BinaryScan {
 public:
-    explicit BinaryScan(const Bounds& bounds) : m_bounds(bounds) {}
+    explicit BinaryScan(const Bounds& bounds)
+        : m_bounds(bounds),
+          m_max_work(std::min<std::uint64_t>(bounds.max_objects * depth_work_per_object,
+                                             std::numeric_limits<std::uint32_t>::max())) {}
 
     bool run(std::span<const std::uint8_t> bytes) {
         if (!m_layout.open(bytes)) return false;
@@ -48,7 +59,7 @@ public:
             m_spilled_reached.resize(count);
             m_reached = m_spilled_reached.data();
         }
-        std::fill_n(m_reached, count, Reached{0, 0, State::unseen});
+        std::fill_n(m_reached, count, Reached{0, 0, 0, State::unseen});
         if (!reach(m_layout.top(), false)) return false;
         while (!m_pending.empty()) {
             if (!step()) return false;
@@ -70,10 +81,10 @@ private:
         } else if (is_key) {
             return false;  // keys are strings
         }
-        if (!BinaryLayout::is_container(marker)) return add(1, 0);
+        if (!BinaryLayout::is_container(marker)) return add(1, 0, 0);
         Reached& seen = m_reached[index];
         if (seen.state == State::open) return false;  // a cycle
-        if (seen.state == State::done) return add(seen.objects, seen.height);
+        if (seen.state == State::done) return add(seen.objects, seen.depth_work, seen.height);
         if (m_pending.size() + 1 > std::size_t(m_bounds.max_depth)) return false;
         bool dictionary = type == BinaryType::dictionary;
         std::uint64_t count;
@@ -81,18 +92,20 @@ private:
         // A dictionary holds its keys' references, then its values'.
         if (!m_layout.span_of(at, m_layout.ref_size() * (dictionary ? 2 : 1), count, start)) return false;
         seen.state = State::open;
-        m_pending.push_back(Pending{index, start, dictionary ? 2 * count : count, dictionary ? count : 0, 1, 1});
+        m_pending.push_back(Pending{index, start, dictionary ? 2 * count : count, dictionary ? count : 0, 1, 0, 1});
         return true;
     }
 
-    // Adds a whole subtree to the innermost pending container.
-    bool add(std::uint64_t objects, std::uint16_t height) {
+    // Adds a whole subtree to the innermost pending container, one level below it.
+    // Partial counts never exceed the final ones, so each is checked at once.
+    bool add(std::uint64_t objects, std::uint64_t depth_work, std::uint16_t height) {
         if (m_pending.size() + height > std::size_t(m_bounds.max_depth)) return false;
-        if (objects > m_bounds.max_objects) return false;
+        if (objects > m_bounds.max_objects || depth_work > m_max_work) return false;
         if (m_pending.empty()) return true;
         Pending& parent = m_pending.back();
         parent.objects += objects;
-        if (parent.objects > m_bounds.max_objects) return false;
+        parent.depth_work += depth_work + objects;
+        if (parent.objects > m_bounds.max_objects || parent.depth_work > m_max_work) return false;
         parent.height = std::max<std::uint16_t>(parent.height, std::uint16_t(height + 1));
         return true;
     }
@@ -105,8 +118,9 @@ private:
             Reached& seen = m_reached[finished.index];
             seen.state = State::done;
             seen.objects = std::uint32_t(finished.objects);
+            seen.depth_work = std::uint32_t(finished.depth_work);
             seen.height = finished.height;
-            return add(finished.objects, finished.height);
+            return add(finished.objects, finished.depth_work, finished.height);
         }
         std::uint64_t index = m_layout.reference(top.next);
         top.next += m_layout.ref_size();
@@ -132,6 +146,7 @@ private:
     }
 
     Bounds m_bounds;
+    std::uint64_t m_max_work;
     BinaryLayout m_layout;
     std::array<Reached, inline_objects> m_inline_reached;  // filled as far as the object count
     std::vector<Reached> m_spilled_reached;

@@ -30,7 +30,7 @@ bool xml_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bound
 // NUL, dictionary keys are strings, no container contains itself,
 // containers nest at most max_depth deep, and the tree libplist would build, with a
 // copy of a shared container for every reference to it, holds at most max_objects
-// objects.
+// objects whose depths add up to at most 16 times max_objects.
 bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds);
 
 }  // namespace plist::detail
