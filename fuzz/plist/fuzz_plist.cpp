@@ -5,9 +5,9 @@
 //
 // The time bound is CPU time per read (PLIST_FUZZ_SLOW_MS, default 10 ms): an
 // input over it stops the campaign like a crash, so libFuzzer keeps it. A read
-// over the bound is timed twice more and judged by its fastest run, so that a
-// page fault or a busy machine does not pass for a slow input. The slowest read
-// of the run is printed at exit.
+// over the bound, or slower than any before, is timed twice more and judged by
+// its fastest run, so that a page fault or a busy machine does not pass for a slow
+// input. The slowest read of the run is printed at exit.
 
 #include <time.h>
 
@@ -61,7 +61,7 @@ std::optional<plist::Value> timed(Read read, std::span<const std::uint8_t> bytes
     double start = cpu_ms();
     std::optional<plist::Value> value = read();
     double spent = cpu_ms() - start;
-    for (int again = 0; again < 2 && spent > slow_ms(); ++again) {
+    for (int again = 0; again < 2 && (spent > slow_ms() || spent > slowest.ms); ++again) {
         start = cpu_ms();
         value = read();
         spent = std::min(spent, cpu_ms() - start);
