@@ -3,6 +3,7 @@
 // touch at its centre, and freed when the switcher closes.
 
 #include "UIKit/uikit_control.h"
+#include "UIKit/uikit_touch_control.h"
 #include "springboard_test_support.h"
 #include "substrate/substrate.h"
 
@@ -66,6 +67,36 @@ TEST_F(Switcher, EveryCardIsMadeThroughTheInitialiser) {
     EXPECT_FALSE(springboard::card_rect("com.example.maps"));
     EXPECT_EQ(objc::live_instance_count("SBAppSwitcherPageView"), 0) << "the cards are freed";
     EXPECT_EQ(objc::live_instance_count("SBAppSwitcherPageContentView"), 0);
+}
+
+// A card's own long-press recogniser, attached in an initWithFrame: replacement the
+// way a library attaches it.
+std::vector<std::pair<id, long>> g_presses;
+void card_pressed(id self, SEL, id recognizer) { g_presses.push_back({self, send<long>(recognizer, "state"_sel)}); }
+id pressable_card_init(id self, SEL sel, CGRect frame) {
+    id card = g_card_init_previous(self, sel, frame);
+    Ref<> press = adopt(send<id>(send<id>(as_id(cls("UILongPressGestureRecognizer")), "alloc"_sel),
+                                 "initWithTarget:action:"_sel, card, "testCardPressed:"_sel));
+    send(card, "addGestureRecognizer:"_sel, press);
+    return card;
+}
+
+TEST_F(Switcher, ALongPressAtACardsCentreReachesTheCardsRecogniser) {
+    boot_and_launch(device_config({15, 0, 0}, 1, root));
+    class_addMethod(cls("SBAppSwitcherPageView"), "testCardPressed:"_sel, reinterpret_cast<IMP>(&card_pressed), "v@:@");
+    substrate::hook_message(cls("SBAppSwitcherPageView"), "initWithFrame:"_sel, &pressable_card_init,
+                            &g_card_init_previous);
+    ASSERT_TRUE(springboard::launch_app("com.example.notes", true));
+    dispatch_control::advance(500 * ms);
+    ASSERT_TRUE(springboard::open_switcher());
+    const CGRect notes = *springboard::card_rect("com.example.notes");
+    uikit_control::touch_down(center_of(notes));
+    dispatch_control::advance(500 * ms);
+    uikit_control::touch_up();
+    ASSERT_EQ(g_presses.size(), 2u);
+    EXPECT_EQ(g_presses[0].first, static_cast<id>(springboard::switcher_cards()[0].card));
+    EXPECT_EQ(g_presses[0].second, 1) << "began";
+    EXPECT_EQ(g_presses[1].second, 3) << "ended";
 }
 
 TEST_F(Switcher, ManyCardsStillFitTheScreen) {
