@@ -63,6 +63,22 @@ TEST_F(Scenes, AnUpdateAppliesWhatItIsHanded) {
     EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->update_count, 5u);
 }
 
+// The object `settings` answers can be written directly; only an update makes a
+// change the scene's, and an unsound value handed back that way is refused too.
+TEST_F(Scenes, WritesIntoTheScenesOwnSettingsCountOnlyWhenHandedBack) {
+    id own = send<id>(mail(), "settings"_sel);
+    send(own, "setFrame:"_sel, CGRectMake(0, 0, 100, 200));
+    EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->frame.size.width, 390) << "not applied yet";
+    update(mail(), own);
+    EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->frame.size.width, 100);
+
+    send(own, "setFrame:"_sel, CGRectMake(0, 0, -1, 200));
+    update(mail(), own);
+    EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->frame.size.width, 100);
+    EXPECT_EQ(send<CGRect>(send<id>(mail(), "settings"_sel), "frame"_sel).size.width, 100)
+        << "the object holds what the scene applied";
+}
+
 TEST_F(Scenes, TheCompletionRunsOnTheMainQueueAfterwards) {
     std::vector<bool> results;
     update(mail(), send<id>(mail(), "mutableSettings"_sel), [&results](BOOL applied) { results.push_back(applied); });

@@ -31,7 +31,7 @@ std::vector<LayerKind> layer_kinds(id scene) {
 
 SceneInfo info_of(id scene) {
     const SceneState& state = scene_state(scene);
-    const SceneSettingsState applied = applied_settings(scene);
+    const SceneSettingsState& applied = applied_settings(scene);
     SceneInfo info;
     info.identifier = state.identifier_text;
     info.bundle_identifier = state.bundle_identifier;
@@ -142,7 +142,7 @@ std::optional<HostedLayer> hosted_layer(UIView* host_view) {
     hosted.kind = layer_state.kind;
     if (id scene = layer_state.scene.get()) {
         const SceneState& state = scene_state(scene);
-        const SceneSettingsState applied = applied_settings(scene);
+        const SceneSettingsState& applied = applied_settings(scene);
         hosted.scene_identifier = state.identifier_text;
         hosted.bundle_identifier = state.bundle_identifier;
         hosted.scene_frame = applied.frame;

@@ -39,7 +39,7 @@ id init_with_scene_layer(id self, SEL, id layer) {
     if (!is_kind(layer, classes().scene_layer)) layer = nil;
     CGRect frame = CGRectZero;
     if (id scene = layer ? scene_layer_state(layer).scene.get() : nil) {
-        const CGSize size = scene_settings_state(scene_state(scene).settings).frame.size;
+        const CGSize size = applied_settings(scene).frame.size;
         frame = CGRectMake(0, 0, size.width, size.height);
     }
     self = objc::send_super<id>(classes().*host->slot, self, "initWithFrame:"_sel, frame);

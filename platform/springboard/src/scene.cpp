@@ -45,12 +45,7 @@ bool sound_frame(CGRect frame) {
 
 SceneState& scene_state(id scene) { return s_storage(scene); }
 
-SceneSettingsState applied_settings(id scene) {
-    SceneState& state = s_storage(scene);
-    SceneSettingsState values = state.settings ? scene_settings_state(state.settings) : SceneSettingsState{};
-    values.foreground = state.applied_foreground;
-    return values;
-}
+const SceneSettingsState& applied_settings(id scene) { return s_storage(scene).applied; }
 
 bool apply_scene_settings(id scene, id new_settings) {
     if (!is_kind(scene, classes().scene) || !is_kind(new_settings, classes().scene_settings)) return false;
@@ -62,15 +57,14 @@ bool apply_scene_settings(id scene, id new_settings) {
     const bool foreground = objc::send<BOOL>(new_settings, "isForeground"_sel);
     // An unsound frame or orientation would reach every view that hosts the scene;
     // the scene keeps its current one instead.
-    SceneSettingsState& own = scene_settings_state(state.settings);
-    if (sound_frame(frame)) own.frame = frame;
-    if (orientation >= 1 && orientation <= 4) own.interface_orientation = orientation;
-    own.foreground = foreground;
+    SceneSettingsState& applied = state.applied;
+    if (sound_frame(frame)) applied.frame = frame;
+    if (orientation >= 1 && orientation <= 4) applied.interface_orientation = orientation;
+    const bool was_foreground = applied.foreground;
+    applied.foreground = foreground;
+    scene_settings_state(state.settings) = applied;
     ++state.update_count;
-    if (foreground != state.applied_foreground) {
-        state.applied_foreground = foreground;
-        model().logs.transitions.push_back({state.identifier_text, foreground, now_ns()});
-    }
+    if (foreground != was_foreground) model().logs.transitions.push_back({state.identifier_text, foreground, now_ns()});
     return true;
 }
 

@@ -47,16 +47,18 @@ struct SceneState {
     std::string bundle_identifier;
     Ref<> settings;       // FBSMutableSceneSettings; ivar _mutableSettings up to 14.x
     Ref<> layer_manager;  // FBSceneLayerManager
-    // What the scene last applied; the settings object can be written behind its
-    // back (the one-byte _foreground) until it is handed back in an update.
-    bool applied_foreground = false;
+    // What the scene last applied. Its settings object can be written behind its
+    // back (the one-byte _foreground, or a setter on the object `settings` answers);
+    // only an update makes such a change the scene's, and an update writes the
+    // applied values back into the object.
+    SceneSettingsState applied;
     std::size_t update_count = 0;
     bool in_table = false;
 };
 SceneState& scene_state(id scene);
 
-// The scene's settings as applied: frame, orientation and foreground.
-SceneSettingsState applied_settings(id scene);
+// The scene's settings as last applied: frame, orientation and foreground.
+const SceneSettingsState& applied_settings(id scene);
 
 // Applies a settings object to a scene, as the update messages do: its frame (when
 // finite and of positive size), orientation (1 to 4) and foreground flag. A

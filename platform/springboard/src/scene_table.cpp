@@ -34,7 +34,7 @@ id create_scene(const std::string& bundle_identifier, const std::string& identif
     state.identifier_text = identifier;
     state.bundle_identifier = bundle_identifier;
     state.settings = adopt(make_scene_settings(classes().mutable_scene_settings, values));
-    state.applied_foreground = foreground;
+    state.applied = values;
     state.layer_manager = adopt(make_owned(classes().scene_layer_manager));
     LayerManagerState& manager = layer_manager_state(state.layer_manager);
     manager.layers = ns::array();
