@@ -231,6 +231,38 @@ TEST(ViewControllers, AViewGivenBeforeTheWindowShowsIsTheOnePlaced) {
     EXPECT_EQ(send<id>(window, "nextResponder"_sel), nil) << "no application yet";
 }
 
+// The tablet overlay's order with a view class of its own: controller first, then
+// its view, then the view's background, then showing. No plain view is ever made.
+TEST(ViewControllers, ARootControllersOwnViewClassEndsUpFillingTheWindow) {
+    Class own_class = make_subclass("UIView", "OwnRootView");
+    objc_registerClassPair(own_class);
+    uikit_control::set_screen_size(CGSizeMake(1024, 1366));
+    Ref<> window = make_view("UIWindow", CGRectMake(0, 0, 1024, 1366));
+    Ref<> controller = make_object("UIViewController");
+    send(window, "setRootViewController:"_sel, controller.get());
+    EXPECT_FALSE(send<BOOL>(controller, "isViewLoaded"_sel)) << "a hidden window asks for no view";
+    send(controller, "setView:"_sel, adopt(send<id>(send<id>(own_class, "alloc"_sel), "init"_sel)).get());
+    id own = send<id>(controller, "view"_sel);
+    send(own, "setBackgroundColor:"_sel, send<id>(cls("UIColor"), "clearColor"_sel));
+    send(window, "makeKeyAndVisible"_sel);
+
+    id subviews = send<id>(window, "subviews"_sel);
+    ASSERT_EQ(send<NSUInteger>(subviews, "count"_sel), 1u);
+    EXPECT_EQ(object_getClass(send<id>(subviews, "objectAtIndex:"_sel, 0ul)), own_class);
+    EXPECT_TRUE(rect_near(frame_of(own), CGRectMake(0, 0, 1024, 1366)));
+    EXPECT_EQ(uikit_control::view_info(static_cast<UIView*>(own)).background_color, (uikit_control::Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(live_instance_count("UIView"), 0) << "no lazily made plain view";
+    send(window, "setFrame:"_sel, CGRectMake(0, 0, 1366, 1024));
+    EXPECT_TRUE(rect_near(frame_of(own), CGRectMake(0, 0, 1366, 1024))) << "it follows the window";
+
+    // Given while shown, a view takes the placed one's place at once.
+    Ref<> next = adopt(send<id>(send<id>(own_class, "alloc"_sel), "init"_sel));
+    send(controller, "setView:"_sel, next.get());
+    EXPECT_EQ(send<id>(next, "superview"_sel), window.get());
+    EXPECT_TRUE(rect_near(frame_of(next), CGRectMake(0, 0, 1366, 1024)));
+    EXPECT_EQ(send<NSUInteger>(send<id>(window, "subviews"_sel), "count"_sel), 1u);
+}
+
 TEST(Description, OneLinePerViewWithWhatMatters) {
     Ref<> window = make_window(CGRectMake(0, 0, 200, 100), 2);
     Ref<> bar = make_view(CGRectMake(0, 0, 200, 24));

@@ -85,6 +85,10 @@ void recognizers_hear(Record& record, SEL selector) {
     for (const Ref<>& recognizer : recognizers) {
         if (!gestures::follows(recognizer, touch)) continue;
         GestureState& state = gesture_state(recognizer);
+        if (!state.view.get()) {
+            gestures::drop_gesture(recognizer);
+            continue;
+        }
         state.location = touch_state(touch).location;
         state.has_location = true;
         objc::send(recognizer, selector, make_set({touch.get()}), touch_event());

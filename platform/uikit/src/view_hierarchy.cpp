@@ -9,6 +9,7 @@
 #include "animator.h"
 #include "constraint_solver.h"
 #include "foundation_bridge.h"
+#include "gesture_arbiter.h"
 #include "view_hierarchy.h"
 #include "view_state.h"
 
@@ -45,7 +46,10 @@ void send_will_move_to_window(id view, id window) {
 }
 
 void send_did_move_to_window(id view, id old_window) {
-    if (old_window) cancel_animations_in_subtree(view);
+    if (old_window) {
+        cancel_animations_in_subtree(view);
+        gestures::drop_gestures_in_subtree(view);
+    }
     for (const Ref<>& v : subtree_of(view)) objc::send(v, "didMoveToWindow"_sel);
 }
 

@@ -8,8 +8,9 @@
 // pair is kept once, `removeTarget:action:` with nil for either removes every match.
 // `addGestureRecognizer:` on a view attaches it (the view holds it; `view` answers
 // that view, not owned, nil once the view is gone). A recogniser that leaves its
-// view (removed, moved to another view, or its view freed) drops the gesture it was
-// following at once, without action messages, and starts afresh.
+// view (removed, moved to another view, or its view freed), or whose view leaves its
+// window, drops the gesture it was following at once, without action messages, and
+// starts afresh: its target may be leaving with the view.
 //
 // States (`state`, NSInteger): 0 possible, 1 began, 2 changed, 3 ended (= recognized),
 // 4 cancelled, 5 failed. A discrete recogniser (tap) goes possible → recognized or
