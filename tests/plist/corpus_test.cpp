@@ -186,6 +186,14 @@ TEST(PlistCorpus, ValuesReadAsWritten) {
     EXPECT_FALSE(numbers[3].as_uint64());
     EXPECT_EQ(numbers[4].as_uint64(), 9223372036854775808ull);
 
+    // The binary twins: 8-byte integers are signed, 16-byte ones unsigned.
+    for (const char* name : {"signedunsigned", "signed", "unsigned"}) {
+        auto binary = read_file(corpus_path(std::string("valid/") + name + ".bplist"));
+        auto xml = read_file(corpus_path(std::string("valid/") + name + ".plist"));
+        ASSERT_TRUE(binary && xml) << name;
+        EXPECT_TRUE(*binary == *xml) << name;
+    }
+
     auto uid = read_file(corpus_path("valid/uid.bplist"));
     ASSERT_TRUE(uid);
     EXPECT_EQ(uid->as_uid(), 7u);

@@ -67,8 +67,10 @@ TEST(PlistLimits, DepthUpToTheLimitParses) {
         EXPECT_FALSE(parse(bytes_of(xml_chain(limit + 1)), limits));
         EXPECT_FALSE(parse(binary_chain(limit + 1), limits));
     }
-    EXPECT_TRUE(parse(binary_chain(depth_ceiling), with_depth(1 << 30)));
-    EXPECT_FALSE(parse(binary_chain(depth_ceiling + 1), with_depth(1 << 30)));
+    Limits deepest = with_depth(1 << 30);
+    deepest.max_objects = std::size_t(1) << 20;  // a deep chain is a lot of depth work
+    EXPECT_TRUE(parse(binary_chain(depth_ceiling), deepest));
+    EXPECT_FALSE(parse(binary_chain(depth_ceiling + 1), deepest));
 
     // Depth 0 leaves scalar roots only; a negative limit counts as 0.
     for (int limit : {0, -5}) {
@@ -116,6 +118,26 @@ TEST(PlistLimits, ObjectCountIncludesKeysAndEveryCopy) {
     EXPECT_EQ(value->as_array()->size(), 4u);
     EXPECT_TRUE((*value->as_array())[3] == (*value->as_array())[0]);
     EXPECT_FALSE(parse(list, with_objects(16)));
+}
+
+// libplist's binary parser pays for every object in proportion to its depth, so a
+// binary list may hold at most 16 * max_objects of depth summed over its objects.
+TEST(PlistLimits, BinaryDepthWorkIsBounded) {
+    // A chain of 20 arrays ending in an array of n trues: 21 + n objects, the trues
+    // at depth 21, the arrays at depths 1 to 20 (the root at 0): 210 + 21 * n.
+    auto chain_of = [](int n) {
+        BinaryBuilder builder;
+        for (int i = 0; i < 20; ++i) builder.array({std::uint64_t(i + 1)});
+        std::uint64_t t = std::uint64_t(21);
+        builder.array(std::vector<std::uint64_t>(std::size_t(n), t));
+        builder.boolean(true);
+        return builder.build(0);
+    };
+    Limits limits = with_objects(100);  // depth work up to 1600
+    EXPECT_TRUE(parse(chain_of(66), limits)) << "210 + 21 * 66 = 1596";
+    EXPECT_FALSE(parse(chain_of(67), limits)) << "210 + 21 * 67 = 1617";
+    auto xml = parse(bytes_of(to_xml(*parse(chain_of(66), limits))), limits);
+    EXPECT_TRUE(xml) << "XML is not bound by depth work";
 }
 
 TEST(PlistLimits, SizeLimitIsExact) {

@@ -63,6 +63,12 @@ TEST(PlistMalformed, TextThatIsNoListAnswersNothing) {
         {"unknown declaration", "<!ELEMENT plist ANY><plist><true/></plist>"},
         {"unknown element", "<plist><array><foo/></array></plist>"},
         {"bare ampersand", "<plist><string>a & b</string></plist>"},
+        {"string not UTF-8", "<plist><string>\xff\xfe</string></plist>"},
+        {"key not UTF-8", "<plist><dict><key>a\x95" "b</key><true/></dict></plist>"},
+        {"overlong UTF-8", "<plist><string>\xc0\xaf</string></plist>"},
+        {"UTF-8 surrogate", "<plist><string>\xed\xa0\x80</string></plist>"},
+        {"UTF-8 above U+10FFFF", "<plist><string>\xf4\x90\x80\x80</string></plist>"},
+        {"UTF-8 cut short", "<plist><string>\xe2\x9c</string></plist>"},
         {"binary magic alone", "bplist00"},
         {"binary magic and text", "bplist00<plist><true/></plist>                                "},
     };
@@ -166,6 +172,29 @@ TEST(PlistMalformed, BrokenBinaryStructureAnswersNothing) {
         builder.boolean(true);
         cases.push_back({"shared containers doubling 40 times", builder.build(0)});
     }
+
+    {
+        // An ASCII string object holding a byte that is no character: libplist passes
+        // it through, and its writer would cut the string there.
+        BinaryBuilder builder;
+        std::uint64_t key = builder.add({0x53, 'c', 0x95, 'a'});
+        std::uint64_t value = builder.boolean(true);
+        cases.push_back({"key not UTF-8", builder.build(builder.dictionary({key}, {value}))});
+    }
+
+    auto dictionary_of = [&](const char* what, std::vector<std::uint8_t> key_object,
+                             std::vector<std::uint8_t> value_object) {
+        BinaryBuilder builder;
+        std::uint64_t key = builder.add(std::move(key_object));
+        std::uint64_t value = builder.add(std::move(value_object));
+        cases.push_back({what, builder.build(builder.dictionary({key}, {value}))});
+    };
+    // libplist stops on an assertion when it hands out a key holding a NUL.
+    dictionary_of("key holding NUL", {0x53, 'a', 0, 'b'}, {0x09});
+    dictionary_of("UTF-16 key holding NUL", {0x62, 0, 'a', 0, 0}, {0x09});
+    dictionary_of("string value holding NUL", {0x51, 'k'}, {0x53, 'a', 0, 'b'});
+    dictionary_of("key that is no string", {0x10, 0x01}, {0x09});
+    dictionary_of("string longer than the objects", {0x51, 'k'}, {0x5F, 0x10, 0x7F, 'a'});
 
     for (const Case& c : cases) EXPECT_FALSE(parse(c.list)) << c.what;
 }

@@ -91,6 +91,13 @@ TEST(PlistRoundTrip, XmlDatesAreWholeSecondsTowardThePast) {
     EXPECT_EQ(dates[1].as_date(), -11.0);
     EXPECT_EQ(dates[2].as_date(), -62135596800.0 - 978307200.0) << "clamped to the first day of year 1";
     EXPECT_NE(to_xml(Value::date(0)).find("<date>2001-01-01T00:00:00Z</date>"), std::string::npos);
+
+    // Beyond the 32-bit seconds that libplist's own date accessor is limited to.
+    auto far = parse(bytes_of("<plist><array><date>1869-01-03T08:16:32Z</date>"
+                              "<date>2199-08-20T01:10:11Z</date></array></plist>"));
+    ASSERT_TRUE(far);
+    EXPECT_EQ((*far->as_array())[0].as_date(), -4165314208.0);
+    EXPECT_EQ((*far->as_array())[1].as_date(), 6268237811.0);
 }
 
 TEST(PlistRoundTrip, KeyOrderIsTheFilesOrder) {
@@ -163,6 +170,12 @@ TEST(PlistRoundTrip, UnwritableValuesAnswerEmpty) {
     Value nul_in_key = Value::dictionary({{std::string("k\0", 2), Value::boolean(true)}});
     EXPECT_EQ(to_xml(nul_in_key), "");
     EXPECT_EQ(to_binary(nul_in_key), "");
+    Value not_utf8 = Value::array({Value::string("ca\x95" "era")});
+    EXPECT_EQ(to_xml(not_utf8), "");
+    EXPECT_EQ(to_binary(not_utf8), "") << "libplist would write it cut short";
+    Value key_not_utf8 = Value::dictionary({{"\xff", Value::boolean(true)}});
+    EXPECT_EQ(to_xml(key_not_utf8), "");
+    EXPECT_EQ(to_binary(key_not_utf8), "");
 
     Value deep = Value::array();
     for (int i = 0; i < depth_ceiling; ++i) deep = Value::array({std::move(deep)});
@@ -173,6 +186,7 @@ TEST(PlistRoundTrip, UnwritableValuesAnswerEmpty) {
     EXPECT_FALSE(to_binary(within).empty());
     Limits roomy;
     roomy.max_depth = depth_ceiling;
+    roomy.max_objects = std::size_t(1) << 20;
     auto back = parse(bytes_of(to_binary(within)), roomy);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == within);

@@ -18,8 +18,8 @@ TEST(Frames, TheScaleIsCheckedAndSizesTheImage) {
         double scale;
         bool usable;
     };
-    const Case cases[] = {{1, true}, {2, true}, {0.5, true}, {8, true}, {0, false}, {-1, false}, {8.5, false},
-                          {std::nan(""), false}, {INFINITY, false}};
+    const Case cases[] = {{1, true},   {2, true},    {0.5, true},           {8, true},        {0, false},
+                          {-1, false}, {8.5, false}, {std::nan(""), false}, {INFINITY, false}};
     uikit_control::set_screen_size(CGSizeMake(195, 422));
     render::ScreenRenderer renderer;
     for (const Case& c : cases) {
@@ -56,7 +56,8 @@ TEST(Frames, APngIsWrittenOrTheReasonGiven) {
     set_background(window, color(1, 0, 0));
     const std::optional<Frame> frame = render::render_screen(1);
     ASSERT_TRUE(frame);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("render_png_" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("render_png_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "shot.png").string();
     EXPECT_EQ(render::write_png(*frame, path), std::nullopt);

@@ -92,7 +92,8 @@ inline ::testing::AssertionResult near(const Pixel& actual, const Pixel& expecte
     const int d[] = {actual.red - expected.red, actual.green - expected.green, actual.blue - expected.blue,
                      actual.alpha - expected.alpha};
     for (int v : d)
-        if (std::abs(v) > tolerance) return ::testing::AssertionFailure() << text(actual) << " is not " << text(expected);
+        if (std::abs(v) > tolerance)
+            return ::testing::AssertionFailure() << text(actual) << " is not " << text(expected);
     return ::testing::AssertionSuccess();
 }
 
@@ -103,9 +104,10 @@ inline Pixel at(const Frame& frame, double x, double y) { return frame.pixel_at_
 inline int inked_pixels(const Frame& frame, CGRect points, int threshold = 40) {
     int count = 0;
     const double s = frame.scale();
-    for (int y = static_cast<int>(points.origin.y * s); y < static_cast<int>((points.origin.y + points.size.height) * s); ++y)
-        for (int x = static_cast<int>(points.origin.x * s); x < static_cast<int>((points.origin.x + points.size.width) * s);
-             ++x)
+    for (int y = static_cast<int>(points.origin.y * s);
+         y < static_cast<int>((points.origin.y + points.size.height) * s); ++y)
+        for (int x = static_cast<int>(points.origin.x * s);
+             x < static_cast<int>((points.origin.x + points.size.width) * s); ++x)
             if (frame.pixel(x, y).alpha > threshold) ++count;
     return count;
 }

@@ -1,6 +1,7 @@
 // The drawing model of plain views: fills, corner radii, transforms, clipping,
 // borders, hidden and alpha, and the order of windows.
 
+#include <functional>
 #include <vector>
 
 #include "render_test_support.h"
@@ -55,12 +56,21 @@ TEST_F(ViewDrawing, TransformsActAboutTheCentre) {
         std::vector<CGPoint> inside, outside;
     };
     const Case cases[] = {
-        {"half scale: 100 points cover 50", {100, 100}, CGAffineTransformMakeScale(0.5, 0.5),
-         {{27, 27}, {73, 73}}, {{23, 23}, {77, 50}, {50, 77}}},
+        {"half scale: 100 points cover 50",
+         {100, 100},
+         CGAffineTransformMakeScale(0.5, 0.5),
+         {{27, 27}, {73, 73}},
+         {{23, 23}, {77, 50}, {50, 77}}},
         {"uneven scale", {100, 100}, CGAffineTransformMakeScale(1, 0.25), {{2, 40}, {98, 60}}, {{50, 35}, {50, 65}}},
-        {"translation", {100, 100}, CGAffineTransformMakeTranslation(50, 0), {{52, 2}, {148, 98}},
+        {"translation",
+         {100, 100},
+         CGAffineTransformMakeTranslation(50, 0),
+         {{52, 2}, {148, 98}},
          {{48, 50}, {152, 50}}},
-        {"a quarter turn of a wide view", {100, 20}, CGAffineTransformMakeRotation(M_PI / 2), {{50, 2}, {50, 98}},
+        {"a quarter turn of a wide view",
+         {100, 20},
+         CGAffineTransformMakeRotation(M_PI / 2),
+         {{50, 2}, {50, 98}},
          {{2, 50}, {98, 50}}},
     };
     for (const Case& c : cases) {
@@ -165,6 +175,32 @@ TEST_F(ViewDrawing, WindowsAreDrawnByLevelThenByWhenTheyWereShown) {
     EXPECT_TRUE(near(at(frame, 125, 125), green)) << "within a level the later window is above";
     send(high, "setHidden:"_sel, YES);
     EXPECT_TRUE(near(at(draw(), 75, 75), blue)) << "a hidden window is not drawn";
+}
+
+TEST_F(ViewDrawing, AWindowBelowShowsWhereverTheOneAboveLetsItThrough) {
+    set_background(window, color(1, 0, 0));
+    struct Case {
+        const char* name;
+        std::function<void(id)> change;
+        CGPoint probe;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"opaque over the whole screen", [](id) {}, {100, 100}, blue},
+        {"translucent", [](id w) { set_background(w, color(0, 0, 1, 0.5)); }, {100, 100}, Pixel{128, 0, 127, 255}},
+        {"faded", [](id w) { send(w, "setAlpha:"_sel, 0.5); }, {100, 100}, Pixel{128, 0, 127, 255}},
+        {"rounded", [](id w) { set_radius(w, 40); }, {2, 2}, red},
+        {"turned", [](id w) { send(w, "setTransform:"_sel, CGAffineTransformMakeRotation(0.3)); }, {2, 2}, red},
+        {"moved", [](id w) { send(w, "setFrame:"_sel, CGRectMake(10, 0, 200, 200)); }, {5, 100}, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<> above = make_window(CGRectMake(0, 0, 200, 200), 1);
+        set_background(above, color(0, 0, 1));
+        c.change(above);
+        EXPECT_TRUE(near(at(draw(), c.probe.x, c.probe.y), c.expected));
+        send(above, "setHidden:"_sel, YES);
+    }
 }
 
 TEST_F(ViewDrawing, ColourComponentsOutOfRangeAreClampedForDrawing) {

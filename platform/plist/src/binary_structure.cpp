@@ -1,42 +1,42 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "binary_layout.h"
+#include "small_stack.h"
 #include "structure_check.h"
 
 namespace plist::detail {
 
 namespace {
 
-constexpr std::size_t header_size = 8;
-constexpr std::size_t trailer_size = 32;
+// libplist's binary parser spends time on every object in proportion to its depth
+// (it searches the path above for cycles), so the depths of all objects are summed
+// and bounded too, at this many times max_objects.
+constexpr std::uint64_t depth_work_per_object = 16;
 
-std::uint64_t big_endian(const std::uint8_t* p, std::size_t size) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | p[i];
-    return value;
-}
-
-bool is_container(std::uint8_t marker) {
-    std::uint8_t type = marker >> 4;
-    return type == 0xA || type == 0xC || type == 0xD;  // array, set, dictionary
-}
-
-// What the walk knows of a container object.
+// What the walk knows of a container object. Counts fit 32 bits: the bounds never
+// allow more (see reader.cpp).
 enum class State : std::uint8_t { unseen, open, done };
 struct Reached {
-    std::uint64_t objects = 0;  // objects in its tree, itself included
-    std::uint16_t height = 0;   // containers nested in its tree, itself included
-    State state = State::unseen;
+    std::uint32_t objects;     // objects in its tree, itself included
+    std::uint32_t depth_work;  // the depths of those objects below it, summed
+    std::uint16_t height;      // containers nested in its tree, itself included
+    State state;
 };
+constexpr std::size_t inline_objects = 128;
 
 // A container on the current path whose references are still to be walked.
 struct Pending {
-    std::uint64_t index;    // its object index
-    std::size_t next;       // offset of its next reference
-    std::uint64_t left;     // references not yet walked
-    std::uint64_t objects;  // objects found in its tree so far, itself included
-    std::uint16_t height;   // nesting found in its tree so far, itself included
+    std::uint64_t index;       // its object index
+    std::size_t next;          // offset of its next reference
+    std::uint64_t left;        // references not yet walked
+    std::uint64_t keys;        // of those, dictionary keys (they come first)
+    std::uint64_t objects;     // objects found in its tree so far, itself included
+    std::uint64_t depth_work;  // their depths below it, summed
+    std::uint16_t height;      // nesting found in its tree so far, itself included
 };
 
 // Walks the references depth first with an explicit stack no deeper than the
@@ -45,26 +45,22 @@ struct Pending {
 // again but counted with its recorded object count and height.
 class BinaryScan {
 public:
-    BinaryScan(std::span<const std::uint8_t> bytes, const Bounds& bounds) : m_bytes(bytes), m_bounds(bounds) {}
+    explicit BinaryScan(const Bounds& bounds)
+        : m_bounds(bounds),
+          m_max_work(std::min<std::uint64_t>(bounds.max_objects * depth_work_per_object,
+                                             std::numeric_limits<std::uint32_t>::max())) {}
 
-    bool run() {
-        if (m_bytes.size() < header_size + 1 + 1 + trailer_size) return false;
-        if (std::memcmp(m_bytes.data(), "bplist00", header_size) != 0) return false;
-        const std::uint8_t* trailer = m_bytes.data() + m_bytes.size() - trailer_size;
-        m_offset_size = trailer[6];
-        m_ref_size = trailer[7];
-        m_count = big_endian(trailer + 8, 8);
-        std::uint64_t top = big_endian(trailer + 16, 8);
-        m_table = big_endian(trailer + 24, 8);
-        if (m_offset_size < 1 || m_offset_size > 8 || m_ref_size < 1 || m_ref_size > 8) return false;
-        // Objects lie between the header and the offset table, the table before the trailer.
-        std::size_t table_room = m_bytes.size() - trailer_size;
-        if (m_table <= header_size || m_table > table_room) return false;
-        if (m_count == 0 || m_count > (table_room - m_table) / m_offset_size) return false;
-        if (top >= m_count) return false;
-
-        m_reached.assign(m_count, Reached{});
-        if (!reach(top)) return false;
+    bool run(std::span<const std::uint8_t> bytes) {
+        if (!m_layout.open(bytes)) return false;
+        std::uint64_t count = m_layout.object_count();
+        if (count <= inline_objects) {
+            m_reached = m_inline_reached.data();
+        } else {
+            m_spilled_reached.resize(count);
+            m_reached = m_spilled_reached.data();
+        }
+        std::fill_n(m_reached, count, Reached{0, 0, 0, State::unseen});
+        if (!reach(m_layout.top(), false)) return false;
         while (!m_pending.empty()) {
             if (!step()) return false;
         }
@@ -75,30 +71,41 @@ private:
     // Takes in the object at index, referenced from the innermost pending container
     // (none for the top object). A scalar or a done container adds what it holds at
     // once; an unseen container joins the walk.
-    bool reach(std::uint64_t index) {
+    bool reach(std::uint64_t index, bool is_key) {
         std::size_t at;
-        if (!object_offset(index, at)) return false;
-        std::uint8_t marker = m_bytes[at];
-        if (!is_container(marker)) return add(1, 0);
+        if (!m_layout.offset(index, at)) return false;
+        std::uint8_t marker = m_layout.marker(at);
+        BinaryType type = BinaryLayout::type(marker);
+        if (type == BinaryType::ascii || type == BinaryType::utf16) {
+            if (!plain_string(at, type)) return false;
+        } else if (is_key) {
+            return false;  // keys are strings
+        }
+        if (!BinaryLayout::is_container(marker)) return add(1, 0, 0);
         Reached& seen = m_reached[index];
         if (seen.state == State::open) return false;  // a cycle
-        if (seen.state == State::done) return add(seen.objects, seen.height);
+        if (seen.state == State::done) return add(seen.objects, seen.depth_work, seen.height);
         if (m_pending.size() + 1 > std::size_t(m_bounds.max_depth)) return false;
-        Pending pending{index, 0, 0, 1, 1};
-        if (!references(at, marker, pending)) return false;
+        bool dictionary = type == BinaryType::dictionary;
+        std::uint64_t count;
+        std::size_t start;
+        // A dictionary holds its keys' references, then its values'.
+        if (!m_layout.span_of(at, m_layout.ref_size() * (dictionary ? 2 : 1), count, start)) return false;
         seen.state = State::open;
-        m_pending.push_back(pending);
+        m_pending.push_back(Pending{index, start, dictionary ? 2 * count : count, dictionary ? count : 0, 1, 0, 1});
         return true;
     }
 
-    // Adds a whole subtree to the innermost pending container.
-    bool add(std::uint64_t objects, std::uint16_t height) {
+    // Adds a whole subtree to the innermost pending container, one level below it.
+    // Partial counts never exceed the final ones, so each is checked at once.
+    bool add(std::uint64_t objects, std::uint64_t depth_work, std::uint16_t height) {
         if (m_pending.size() + height > std::size_t(m_bounds.max_depth)) return false;
-        if (objects > m_bounds.max_objects) return false;
+        if (objects > m_bounds.max_objects || depth_work > m_max_work) return false;
         if (m_pending.empty()) return true;
         Pending& parent = m_pending.back();
         parent.objects += objects;
-        if (parent.objects > m_bounds.max_objects) return false;
+        parent.depth_work += depth_work + objects;
+        if (parent.objects > m_bounds.max_objects || parent.depth_work > m_max_work) return false;
         parent.height = std::max<std::uint16_t>(parent.height, std::uint16_t(height + 1));
         return true;
     }
@@ -110,60 +117,47 @@ private:
             m_pending.pop_back();
             Reached& seen = m_reached[finished.index];
             seen.state = State::done;
-            seen.objects = finished.objects;
+            seen.objects = std::uint32_t(finished.objects);
+            seen.depth_work = std::uint32_t(finished.depth_work);
             seen.height = finished.height;
-            return add(finished.objects, finished.height);
+            return add(finished.objects, finished.depth_work, finished.height);
         }
-        std::uint64_t index = big_endian(m_bytes.data() + top.next, m_ref_size);
-        top.next += m_ref_size;
+        std::uint64_t index = m_layout.reference(top.next);
+        top.next += m_layout.ref_size();
         --top.left;
-        if (index >= m_count) return false;
-        return reach(index);
+        bool is_key = top.keys > 0;
+        if (is_key) --top.keys;
+        return reach(index, is_key);
     }
 
-    bool object_offset(std::uint64_t index, std::size_t& at) const {
-        std::uint64_t offset = big_endian(m_bytes.data() + m_table + index * m_offset_size, m_offset_size);
-        if (offset < header_size || offset >= m_table) return false;
-        at = std::size_t(offset);
-        return true;
-    }
-
-    // The references of the container at `at`: its element count follows the marker,
-    // either in the low nibble or, at 15, as an integer object of its own.
-    bool references(std::size_t at, std::uint8_t marker, Pending& pending) const {
-        std::uint64_t count = marker & 0x0F;
-        std::size_t next = at + 1;
-        if (count == 0x0F) {
-            if (next >= m_table) return false;
-            std::uint8_t size_marker = m_bytes[next];
-            if ((size_marker >> 4) != 0x1 || (size_marker & 0x0F) > 3) return false;
-            std::size_t size = std::size_t(1) << (size_marker & 0x0F);
-            if (next + 1 + size > m_table) return false;
-            count = big_endian(m_bytes.data() + next + 1, size);
-            next += 1 + size;
+    // A string inside the objects and free of NUL characters: libplist would cut
+    // such a string short, and it stops on an assertion when it hands out such a key.
+    bool plain_string(std::size_t at, BinaryType type) const {
+        std::uint64_t unit = type == BinaryType::utf16 ? 2 : 1;
+        std::uint64_t count;
+        std::size_t start;
+        if (!m_layout.span_of(at, unit, count, start)) return false;
+        const std::uint8_t* text = m_layout.bytes_at(start);
+        if (unit == 1) return !std::memchr(text, 0, std::size_t(count));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (text[2 * i] == 0 && text[2 * i + 1] == 0) return false;
         }
-        std::uint64_t per_element = (marker >> 4) == 0xD ? 2 : 1;  // a key and a value
-        std::uint64_t room = (m_table - next) / m_ref_size;
-        if (count > room / per_element) return false;
-        pending.next = next;
-        pending.left = count * per_element;
         return true;
     }
 
-    std::span<const std::uint8_t> m_bytes;
     Bounds m_bounds;
-    std::size_t m_offset_size = 0;
-    std::size_t m_ref_size = 0;
-    std::uint64_t m_count = 0;
-    std::uint64_t m_table = 0;
-    std::vector<Reached> m_reached;
-    std::vector<Pending> m_pending;
+    std::uint64_t m_max_work;
+    BinaryLayout m_layout;
+    std::array<Reached, inline_objects> m_inline_reached;  // filled as far as the object count
+    std::vector<Reached> m_spilled_reached;
+    Reached* m_reached = nullptr;
+    SmallStack<Pending, 16> m_pending;
 };
 
 }  // namespace
 
 bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
-    return BinaryScan(bytes, bounds).run();
+    return BinaryScan(bounds).run(bytes);
 }
 
 }  // namespace plist::detail

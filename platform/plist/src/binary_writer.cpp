@@ -5,6 +5,7 @@
 
 #include "libplist_api.h"
 #include "plist/plist.h"
+#include "utf8.h"
 
 namespace plist {
 
@@ -50,7 +51,11 @@ plist_t date_node(double seconds) {
     return node_from_object(object, sizeof object);
 }
 
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+// Text libplist would write short: a NUL ends its C strings, and it stops
+// converting at a byte that is not UTF-8.
+bool unwritable(std::string_view text) {
+    return text.find('\0') != std::string_view::npos || !detail::valid_utf8(text);
+}
 
 // A scalar's node, or an empty container's; nullptr when it cannot be made.
 plist_t node_of(const Value& v) {
@@ -61,7 +66,7 @@ plist_t node_of(const Value& v) {
         return big_unsigned_node(*v.as_uint64());
     case Kind::Real: return plist_new_real(*v.as_real());
     case Kind::String:
-        if (holds_nul(*v.as_string())) return nullptr;
+        if (unwritable(*v.as_string())) return nullptr;
         return plist_new_string(v.as_string()->c_str());
     case Kind::Date: return date_node(*v.as_date());
     case Kind::Data: {
@@ -109,7 +114,7 @@ detail::NodePtr tree_of(const Value& root) {
                 continue;
             }
             const Entry& entry = entries[top.next++];
-            if (holds_nul(entry.key)) return nullptr;
+            if (unwritable(entry.key)) return nullptr;
             child = &entry.value;
             node = node_of(*child);
             if (!node) return nullptr;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "file_bytes.h"
@@ -25,6 +26,16 @@ private:
     int m_fd;
 };
 
+// glibc's fstat goes through fstatat with an empty path, which costs the kernel a
+// path lookup; the plain system call does not.
+int stat_descriptor(int fd, struct stat& info) {
+#if defined(__linux__) && defined(SYS_fstat)
+    return int(::syscall(SYS_fstat, fd, &info));
+#else
+    return ::fstat(fd, &info);
+#endif
+}
+
 }  // namespace
 
 std::uint8_t* FileBytes::reserve(std::size_t size) {
@@ -40,7 +51,7 @@ bool FileBytes::read(const std::string& host_path, std::size_t max_bytes) {
     Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) return false;
     struct stat info;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (stat_descriptor(fd.get(), info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (info.st_size <= 0 || std::uint64_t(info.st_size) > max_bytes) return false;
 
     // Room for one byte more than fstat promised shows a file that grew meanwhile.

@@ -2,11 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
+#include "civil_date.h"
 #include "node_convert.h"
+#include "small_stack.h"
+#include "utf8.h"
 
 namespace plist::detail {
 
@@ -14,135 +17,97 @@ namespace {
 
 constexpr std::string_view uid_key = "CF$UID";
 constexpr std::size_t indexed_dictionary_size = 16;
+constexpr std::uint64_t int64_max = std::uint64_t(std::numeric_limits<std::int64_t>::max());
 
-struct KeyFree {
-    void operator()(char* key) const { std::free(key); }
+struct CFree {
+    void operator()(void* p) const { std::free(p); }
 };
-using KeyPtr = std::unique_ptr<char, KeyFree>;
-
-struct IterFree {
-    void operator()(void* iter) const { std::free(iter); }
-};
-using IterPtr = std::unique_ptr<void, IterFree>;
+using KeyPtr = std::unique_ptr<char, CFree>;
+using IterPtr = std::unique_ptr<void, CFree>;
 
 // libplist keeps an unsigned integer above INT64_MAX apart only by its recorded
 // width, which its API does not show; a node of ordinary width compares unequal.
-bool is_big_unsigned(plist_t node, std::uint64_t bits) {
-    if (bits <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) return false;
+bool xml_big_unsigned(plist_t node, std::uint64_t bits) {
+    if (bits <= int64_max) return false;
     NodePtr ordinary(plist_new_uint(bits));
     return !plist_compare_node_value(node, ordinary.get());
 }
 
-// libplist answers dates only as truncated 32-bit seconds and microseconds; its
-// binary form carries the stored double exactly.
-std::optional<double> exact_date(plist_t node) {
+// libplist answers a date only as 32-bit seconds (undefined beyond 1933..2069) and
+// microseconds. Dates read from XML are whole seconds, which libplist's own XML
+// writer prints for any year; that text is read back here.
+std::optional<double> xml_date(plist_t node) {
     NodePtr copy(plist_copy(node));
     if (!copy) return std::nullopt;
-    char* bytes = nullptr;
+    char* xml = nullptr;
     std::uint32_t length = 0;
-    plist_to_bin(copy.get(), &bytes, &length);
+    plist_to_xml(copy.get(), &xml, &length);
+    if (!xml) return std::nullopt;
+    std::string_view text(xml, length);
     std::optional<double> seconds;
-    // "bplist00", then the only object: marker 0x33 and a big-endian double.
-    if (bytes && length >= 17 && std::uint8_t(bytes[8]) == 0x33) {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | std::uint8_t(bytes[9 + i]);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        seconds = value;
+    std::size_t open = text.find("<date>");
+    std::size_t close = text.find("</date>");
+    std::int64_t unix_seconds;
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open &&
+        parse_date_text(text.substr(open + 6, close - open - 6), unix_seconds)) {
+        seconds = double(unix_seconds - seconds_1970_to_2001);
     }
-    if (bytes) plist_to_bin_free(bytes);
+    plist_to_xml_free(xml);
     return seconds;
 }
 
-std::optional<Value> uid_of(plist_t dict) {
+std::optional<Value> xml_uid(plist_t dict) {
     if (plist_dict_get_size(dict) != 1) return std::nullopt;
     plist_t inner = plist_dict_get_item(dict, uid_key.data());
     if (!inner || plist_get_node_type(inner) != PLIST_UINT) return std::nullopt;
     std::uint64_t bits = 0;
     plist_get_uint_val(inner, &bits);
-    if (bits > std::uint64_t(std::numeric_limits<std::int64_t>::max()) && !is_big_unsigned(inner, bits)) {
-        return std::nullopt;  // negative
-    }
+    if (bits > int64_max && !xml_big_unsigned(inner, bits)) return std::nullopt;  // negative
     return Value::uid(bits);
 }
 
-// A scalar's value; containers become empty ones that the walk fills.
-std::optional<Value> shallow(plist_t node, bool from_xml) {
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        std::uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return Value::boolean(b != 0);
-    }
-    case PLIST_UINT: {
-        std::uint64_t bits = 0;
-        plist_get_uint_val(node, &bits);
-        if (is_big_unsigned(node, bits)) return Value::unsigned_integer(bits);
-        return Value::integer(std::int64_t(bits));
-    }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        return Value::real(d);
-    }
-    case PLIST_STRING: {
-        // libplist's strings end at their first NUL whatever the recorded length.
-        const char* text = plist_get_string_ptr(node, nullptr);
-        if (!text) return Value::string({});
-        return Value::string(std::string(text));
-    }
-    case PLIST_DATE: {
-        auto seconds = exact_date(node);
-        if (!seconds) return std::nullopt;
-        return Value::date(*seconds);
-    }
-    case PLIST_DATA: {
-        std::uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        if (!bytes || length == 0) return Value::data({});
-        auto begin = reinterpret_cast<const std::uint8_t*>(bytes);
-        return Value::data(Data(begin, begin + length));
-    }
-    case PLIST_UID: {
-        std::uint64_t value = 0;
-        plist_get_uid_val(node, &value);
-        return Value::uid(value);
-    }
-    case PLIST_ARRAY: {
-        Array items;
-        items.reserve(plist_array_get_size(node));
-        return Value::array(std::move(items));
-    }
-    case PLIST_DICT: {
-        if (from_xml) {
-            if (auto uid = uid_of(node)) return uid;
-        }
-        Dictionary entries;
-        entries.reserve(plist_dict_get_size(node));
-        return Value::dictionary(std::move(entries));
-    }
-    default:
-        return std::nullopt;
+// Whether the input object is what libplist made of it.
+bool same_kind(plist_type node_type, std::uint8_t marker) {
+    switch (node_type) {
+    case PLIST_BOOLEAN: return marker == 0x08 || marker == 0x09;
+    case PLIST_UINT: return BinaryLayout::type(marker) == BinaryType::integer;
+    case PLIST_REAL: return BinaryLayout::type(marker) == BinaryType::real;
+    case PLIST_DATE: return marker == 0x33;
+    case PLIST_DATA: return BinaryLayout::type(marker) == BinaryType::data;
+    case PLIST_STRING:
+        return BinaryLayout::type(marker) == BinaryType::ascii || BinaryLayout::type(marker) == BinaryType::utf16;
+    case PLIST_UID: return BinaryLayout::type(marker) == BinaryType::uid;
+    case PLIST_ARRAY:
+        return BinaryLayout::type(marker) == BinaryType::array || BinaryLayout::type(marker) == BinaryType::set;
+    case PLIST_DICT: return BinaryLayout::type(marker) == BinaryType::dictionary;
+    default: return false;
     }
 }
 
-// A container being filled: libplist's iterator over it and the Value it fills.
+// A container being filled: libplist's iterator over it, the Value it fills and,
+// for a binary list, where its references lie in the input.
+// (Iterators, not indices: arrays from binary lists have no index in libplist, so
+// each plist_array_get_item walks the list.)
 struct Open {
-    plist_t node;
+    plist_t node = nullptr;
     IterPtr iter;
-    Value* target;
-    // Key positions for dictionaries large enough that a linear search would cost.
-    std::unordered_map<std::string_view, std::size_t> index;
+    Value* target = nullptr;
+    std::size_t refs = 0;       // offset of its first reference
+    std::uint64_t count = 0;    // its items, or entries
+    std::uint64_t taken = 0;    // children taken so far
+    // Key positions, once a dictionary is large enough that a linear search would cost.
+    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
 };
 
 class TreeConversion {
 public:
-    TreeConversion(const Bounds& bounds, bool from_xml) : m_bounds(bounds), m_from_xml(from_xml) {}
+    TreeConversion(const Bounds& bounds, const BinaryLayout* binary) : m_bounds(bounds), m_binary(binary) {}
 
     std::optional<Value> run(plist_t root) {
         if (!root) return std::nullopt;
-        auto value = shallow(root, m_from_xml);
-        if (!value || !count() || !open(root, *value)) return std::nullopt;
+        std::optional<Value> value(std::in_place);
+        std::uint64_t top = m_binary ? m_binary->top() : 0;
+        if (!count() || !fill(root, top, *value)) return std::nullopt;
         while (!m_open.empty()) {
             if (!step()) return std::nullopt;
         }
@@ -152,11 +117,104 @@ public:
 private:
     bool count() { return ++m_objects <= m_bounds.max_objects; }
 
-    // Starts filling value from node when both are containers.
-    bool open(plist_t node, Value& value) {
-        bool is_array = value.kind() == Kind::Array;
-        if (!is_array && value.kind() != Kind::Dictionary) return true;
+    // Sets out to what node holds: a scalar's value, or an empty container that
+    // joins the walk. index is the node's object in a binary input.
+    bool fill(plist_t node, std::uint64_t index, Value& out) {
+        plist_type type = plist_get_node_type(node);
+        std::size_t at = 0;
+        std::uint8_t marker = 0;
+        if (m_binary) {
+            if (!m_binary->offset(index, at)) return false;
+            marker = m_binary->marker(at);
+            if (!same_kind(type, marker)) return false;
+        }
+        switch (type) {
+        case PLIST_BOOLEAN: {
+            std::uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            out = Value::boolean(b != 0);
+            return true;
+        }
+        case PLIST_UINT: {
+            std::uint64_t bits = 0;
+            plist_get_uint_val(node, &bits);
+            // A 16-byte integer is libplist's unsigned kind; it keeps the low half.
+            bool big = m_binary ? bits > int64_max && (marker & 0x0F) == 4 : xml_big_unsigned(node, bits);
+            out = big ? Value::unsigned_integer(bits) : Value::integer(std::int64_t(bits));
+            return true;
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            out = Value::real(d);
+            return true;
+        }
+        case PLIST_STRING: {
+            // libplist's strings end at their first NUL whatever the recorded length.
+            const char* text = plist_get_string_ptr(node, nullptr);
+            std::string_view view = text ? std::string_view(text) : std::string_view();
+            if (!valid_utf8(view)) return false;
+            out = Value::string(std::string(view));
+            return true;
+        }
+        case PLIST_DATE: {
+            if (m_binary) {
+                if (at + 9 > m_binary->objects_end()) return false;
+                std::uint64_t bits = m_binary->read(at + 1, 8);
+                double seconds;
+                std::memcpy(&seconds, &bits, sizeof seconds);
+                out = Value::date(seconds);
+                return true;
+            }
+            auto seconds = xml_date(node);
+            if (!seconds) return false;
+            out = Value::date(*seconds);
+            return true;
+        }
+        case PLIST_DATA: {
+            std::uint64_t length = 0;
+            const char* bytes = plist_get_data_ptr(node, &length);
+            auto begin = reinterpret_cast<const std::uint8_t*>(bytes);
+            out = Value::data(bytes && length > 0 ? Data(begin, begin + length) : Data());
+            return true;
+        }
+        case PLIST_UID: {
+            std::uint64_t value = 0;
+            plist_get_uid_val(node, &value);
+            out = Value::uid(value);
+            return true;
+        }
+        case PLIST_ARRAY: {
+            Array items;
+            items.reserve(plist_array_get_size(node));
+            out = Value::array(std::move(items));
+            return open(node, at, out);
+        }
+        case PLIST_DICT: {
+            if (!m_binary) {
+                if (auto uid = xml_uid(node)) {
+                    out = std::move(*uid);
+                    return true;
+                }
+            }
+            Dictionary entries;
+            entries.reserve(plist_dict_get_size(node));
+            out = Value::dictionary(std::move(entries));
+            return open(node, at, out);
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool open(plist_t node, std::size_t at, Value& value) {
         if (m_open.size() + 1 > std::size_t(m_bounds.max_depth)) return false;
+        bool is_array = value.kind() == Kind::Array;
+        Open frame{node, nullptr, &value, 0, 0, 0, nullptr};
+        if (m_binary) {
+            // The structure check has seen these references lie inside the input.
+            if (!m_binary->elements(at, frame.count, frame.refs)) return false;
+        }
         void* iter = nullptr;
         if (is_array) {
             plist_array_new_iter(node, &iter);
@@ -164,7 +222,18 @@ private:
             plist_dict_new_iter(node, &iter);
         }
         if (!iter) return false;
-        m_open.push_back(Open{node, IterPtr(iter), &value, {}});
+        frame.iter.reset(iter);
+        m_open.push_back(std::move(frame));
+        return true;
+    }
+
+    // The input object behind the child taken now: an array's item, or a
+    // dictionary's key or value (keys' references first, then values').
+    bool child_index(Open& top, bool value_of_entry, std::uint64_t& index) const {
+        if (!m_binary) return true;
+        if (top.taken >= top.count) return false;  // libplist holds more than the input
+        std::uint64_t position = value_of_entry ? top.count + top.taken : top.taken;
+        index = m_binary->reference(top.refs + position * m_binary->ref_size());
         return true;
     }
 
@@ -172,42 +241,43 @@ private:
     bool step() {
         Open& top = m_open.back();
         plist_t child = nullptr;
+        std::uint64_t index = 0;
         if (auto items = top.target->as_array()) {
             plist_array_next_item(top.node, top.iter.get(), &child);
             if (!child) return close();
-            auto value = shallow(child, m_from_xml);
-            if (!value || !count()) return false;
-            items->push_back(std::move(*value));
-            // The push may be the last use of top: open() can grow m_open.
-            return open(child, items->back());
+            if (!child_index(top, false, index) || !count()) return false;
+            ++top.taken;
+            Value& item = items->emplace_back();
+            // top may not outlive this: fill() can grow m_open.
+            return fill(child, index, item);
         }
         char* raw_key = nullptr;
         plist_dict_next_item(top.node, top.iter.get(), &raw_key, &child);
         KeyPtr key(raw_key);
         if (!child) return close();
-        if (!key) return false;
-        auto value = shallow(child, m_from_xml);
-        if (!value || !count() || !count()) return false;  // the key and its value
+        if (!key || !child_index(top, true, index)) return false;
+        ++top.taken;
+        if (!count() || !count()) return false;  // the key and its value
         Dictionary& entries = *top.target->as_dictionary();
-        Value* slot = place(top, entries, key.get());
+        std::string_view name(key.get());
+        if (!valid_utf8(name)) return false;
+        Value* slot = place(top, entries, name);
         if (!slot) {
             // Entries must never reallocate, the index holds views of their keys;
             // they are reserved for every key libplist counts.
             if (entries.size() == entries.capacity()) return false;
-            entries.push_back(Entry{std::string(key.get()), std::move(*value)});
-            if (!top.index.empty() || entries.size() > indexed_dictionary_size) remember(top, entries);
-            slot = &entries.back().value;
-        } else {
-            *slot = std::move(*value);
+            slot = &entries.emplace_back(Entry{std::string(name), Value()}).value;
+            remember(top, entries);
         }
-        return open(child, *slot);
+        return fill(child, index, *slot);
     }
 
-    // The value already stored under key, if libplist yields the key twice.
+    // The value already stored under key, if libplist yields the key twice (it
+    // keeps both entries of a binary dictionary that repeats a key).
     static Value* place(Open& open, Dictionary& entries, std::string_view key) {
-        if (!open.index.empty()) {
-            auto found = open.index.find(key);
-            return found == open.index.end() ? nullptr : &entries[found->second].value;
+        if (open.index) {
+            auto found = open.index->find(key);
+            return found == open.index->end() ? nullptr : &entries[found->second].value;
         }
         for (Entry& entry : entries) {
             if (entry.key == key) return &entry.value;
@@ -216,28 +286,31 @@ private:
     }
 
     static void remember(Open& open, Dictionary& entries) {
-        if (open.index.empty()) {
-            for (std::size_t i = 0; i < entries.size(); ++i) open.index.emplace(entries[i].key, i);
-        } else {
-            open.index.emplace(entries.back().key, entries.size() - 1);
+        if (open.index) {
+            open.index->emplace(entries.back().key, entries.size() - 1);
+        } else if (entries.size() > indexed_dictionary_size) {
+            open.index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+            for (std::size_t i = 0; i < entries.size(); ++i) open.index->emplace(entries[i].key, i);
         }
     }
 
     bool close() {
+        // libplist must have made every element of a binary container.
+        if (m_binary && m_open.back().taken != m_open.back().count) return false;
         m_open.pop_back();
         return true;
     }
 
     Bounds m_bounds;
-    bool m_from_xml;
+    const BinaryLayout* m_binary;
     std::size_t m_objects = 0;
-    std::vector<Open> m_open;
+    SmallStack<Open, 8> m_open;
 };
 
 }  // namespace
 
-std::optional<Value> convert_tree(plist_t root, const Bounds& bounds, bool from_xml) {
-    return TreeConversion(bounds, from_xml).run(root);
+std::optional<Value> convert_tree(plist_t root, const Bounds& bounds, const BinaryLayout* binary) {
+    return TreeConversion(bounds, binary).run(root);
 }
 
 }  // namespace plist::detail

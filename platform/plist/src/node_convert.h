@@ -2,16 +2,22 @@
 
 // Turns a libplist tree into a Value without recursion, checking depth and object
 // count again on the tree libplist actually built.
+//
+// For a binary list the walk goes in step with the input: every node libplist made
+// is matched with the object it came from, which must be of the same type. That
+// gives what libplist's API cannot: a date's exact double and an integer's width.
 
 #include <optional>
 
+#include "binary_layout.h"
 #include "libplist_api.h"
 #include "plist/value.h"
 #include "structure_check.h"
 
 namespace plist::detail {
 
-// from_xml: the tree came from XML, where a one-entry "CF$UID" dictionary spells a Uid.
-std::optional<Value> convert_tree(plist_t root, const Bounds& bounds, bool from_xml);
+// binary: the layout of the input when it was a binary list, nullptr for XML
+// (where a one-entry "CF$UID" dictionary spells a Uid).
+std::optional<Value> convert_tree(plist_t root, const Bounds& bounds, const BinaryLayout* binary);
 
 }  // namespace plist::detail

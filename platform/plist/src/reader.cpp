@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "binary_layout.h"
 #include "file_bytes.h"
 #include "libplist_api.h"
 #include "node_convert.h"
@@ -16,7 +17,8 @@ detail::Bounds bounds_of(const Limits& limits) {
     return detail::Bounds{
         std::min<std::size_t>(limits.max_bytes, std::numeric_limits<std::uint32_t>::max()),
         std::clamp(limits.max_depth, 0, depth_ceiling),
-        limits.max_objects,
+        // No list within 4 GiB holds more; the checks count in 32 bits.
+        std::min<std::size_t>(limits.max_objects, std::numeric_limits<std::uint32_t>::max() - 1),
     };
 }
 
@@ -29,16 +31,17 @@ std::optional<Value> parse_within(std::span<const std::uint8_t> bytes, const det
     auto text = reinterpret_cast<const char*>(bytes.data());
     auto length = std::uint32_t(bytes.size());
     plist_t raw = nullptr;  // libplist leaves a non-null output untouched
+    detail::BinaryLayout layout;
     bool binary = is_binary(bytes);
     if (binary) {
-        if (!detail::binary_structure_fits(bytes, bounds)) return std::nullopt;
+        if (!detail::binary_structure_fits(bytes, bounds) || !layout.open(bytes)) return std::nullopt;
         plist_from_bin(text, length, &raw);
     } else {
         if (!detail::xml_structure_fits(bytes, bounds)) return std::nullopt;
         plist_from_xml(text, length, &raw);
     }
     detail::NodePtr root(raw);
-    return detail::convert_tree(root.get(), bounds, !binary);
+    return detail::convert_tree(root.get(), bounds, binary ? &layout : nullptr);
 }
 
 std::optional<Value> dictionary_only(std::optional<Value> value) {

@@ -26,10 +26,11 @@ struct Bounds {
 bool xml_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds);
 
 // Binary: walks the object references from the top object with an explicit stack.
-// References and offsets stay inside the file, no container contains itself,
+// References and offsets stay inside the file, strings lie inside it and hold no
+// NUL, dictionary keys are strings, no container contains itself,
 // containers nest at most max_depth deep, and the tree libplist would build, with a
 // copy of a shared container for every reference to it, holds at most max_objects
-// objects.
+// objects whose depths add up to at most 16 times max_objects.
 bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds);
 
 }  // namespace plist::detail

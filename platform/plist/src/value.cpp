@@ -61,6 +61,10 @@ Value Value::uid(std::uint64_t value) {
     return v;
 }
 
+Value Value::array() { return array(Array()); }
+
+Value Value::dictionary() { return dictionary(Dictionary()); }
+
 Value Value::array(Array items) {
     Value v;
     v.m_storage = std::move(items);

@@ -1,16 +1,29 @@
+#include <array>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
+#include "small_stack.h"
 #include "structure_check.h"
 
 namespace plist::detail {
 
 namespace {
 
-bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
-bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Character classes by table: the scan runs over every tag of every list read.
+constexpr unsigned char name_start = 1, name_char = 2, space = 4;
+constexpr std::array<unsigned char, 256> char_classes = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = name_start | name_char;
+    for (int c = 'a'; c <= 'z'; ++c) classes[c] = name_start | name_char;
+    for (int c = '0'; c <= '9'; ++c) classes[c] = name_char;
+    classes['_'] = classes[':'] = name_start | name_char;
+    classes['-'] = classes['.'] = name_char;
+    classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = space;
+    return classes;
+}();
+
+bool is(char c, unsigned char which) { return char_classes[static_cast<unsigned char>(c)] & which; }
+bool is_space(char c) { return is(c, space); }
 
 // Elements whose content is text; only there does libplist read CDATA as text.
 bool holds_text(std::string_view name) {
@@ -18,129 +31,141 @@ bool holds_text(std::string_view name) {
            name == "real";
 }
 
-// A tag's inside (between its name and the first '>') that libplist and this scan
-// cannot disagree about: libplist honours double quotes there, so a '>' inside
-// quotes would end the tag elsewhere for it.
-bool plain_tag_body(std::string_view body) {
-    std::size_t doubles = 0, singles = 0;
-    for (char c : body) {
-        if (c == '<') return false;
+bool starts_with(const char* p, const char* end, std::string_view prefix) {
+    return std::size_t(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+const char* find(const char* p, const char* end, std::string_view needle) {
+    std::string_view rest(p, std::size_t(end - p));
+    std::size_t at = rest.find(needle);
+    return at == std::string_view::npos ? nullptr : p + at;
+}
+
+// The end ('>') of a tag or declaration whose inside starts at p, or nullptr when
+// libplist and this scan could disagree about it: libplist honours double quotes
+// there, so a '>' inside quotes would end the tag elsewhere for it.
+const char* plain_tag_end(const char* p, const char* end) {
+    unsigned doubles = 0, singles = 0;
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c == '>') return (doubles | singles) & 1 ? nullptr : p;
+        if (c == '<') return nullptr;
         doubles += c == '"';
         singles += c == '\'';
     }
-    return doubles % 2 == 0 && singles % 2 == 0;
+    return nullptr;
 }
 
 class XmlScan {
 public:
     XmlScan(std::string_view text, const Bounds& bounds)
-        : m_text(text),
+        : m_end(text.data() + text.size()),
           m_max_open(std::size_t(bounds.max_depth) + 2),
           m_max_elements(bounds.max_objects + 1) {}
 
-    bool run() {
-        if (m_text.empty() || std::memchr(m_text.data(), '\0', m_text.size())) return false;
-        m_open.reserve(16);
-        std::size_t pos = 0;
+    bool run(const char* p) {
         while (true) {
-            pos = m_text.find('<', pos);
-            if (pos == std::string_view::npos) break;
-            pos = markup(pos);
-            if (pos == std::string_view::npos) return false;
+            p = static_cast<const char*>(std::memchr(p, '<', std::size_t(m_end - p)));
+            if (!p) break;
+            p = markup(p);
+            if (!p) return false;
         }
         return m_open.empty() && m_elements > 0;
     }
 
 private:
-    // Consumes the markup at pos ('<'); answers the position after it, or npos to refuse.
-    std::size_t markup(std::size_t pos) {
-        std::string_view rest = m_text.substr(pos);
-        if (rest.size() < 2) return npos;
-        switch (rest[1]) {
+    // Consumes the markup at p ('<'); answers where it ends, or nullptr to refuse.
+    const char* markup(const char* p) {
+        if (m_end - p < 2) return nullptr;
+        switch (p[1]) {
         case '!':
-            if (rest.starts_with("<!--")) {
+            if (starts_with(p, m_end, "<!--")) {
                 // "<!-->" and "<!--->" read differently by different parsers.
-                if (rest.starts_with("<!-->") || rest.starts_with("<!--->")) return npos;
-                return after(pos + 4, "-->");
+                if (starts_with(p, m_end, "<!-->") || starts_with(p, m_end, "<!--->")) return nullptr;
+                return after(p + 4, "-->");
             }
-            if (rest.starts_with("<![CDATA[")) {
-                if (m_open.empty() || !holds_text(m_open.back())) return npos;
-                return after(pos + 9, "]]>");
+            if (starts_with(p, m_end, "<![CDATA[")) {
+                if (m_open.empty() || !holds_text(m_open.back())) return nullptr;
+                return after(p + 9, "]]>");
             }
-            if (rest.starts_with("<!DOCTYPE")) {
-                std::size_t end = m_text.find('>', pos);
-                if (end == npos) return npos;
-                std::string_view body = m_text.substr(pos + 9, end - pos - 9);
-                if (body.find('[') != npos || !plain_tag_body(body)) return npos;
-                return end + 1;
+            if (starts_with(p, m_end, "<!DOCTYPE")) {
+                const char* close = plain_tag_end(p + 9, m_end);
+                if (!close || std::memchr(p, '[', std::size_t(close - p))) return nullptr;  // no internal subset
+                return close + 1;
             }
-            return npos;
+            return nullptr;
         case '?': {
-            if (rest.size() < 3 || rest[2] == '>') return npos;
-            std::size_t end = m_text.find("?>", pos + 2);
-            if (end == npos) return npos;
-            if (m_text.substr(pos + 2, end - pos - 2).find('<') != npos) return npos;
-            return end + 2;
+            if (m_end - p < 3 || p[2] == '>') return nullptr;
+            const char* close = find(p + 2, m_end, "?>");
+            if (!close || std::memchr(p + 1, '<', std::size_t(close - p - 1))) return nullptr;
+            return close + 2;
         }
         case '/':
-            return close_tag(pos);
+            return close_tag(p);
         default:
-            return open_tag(pos);
+            return open_tag(p);
         }
     }
 
-    std::size_t after(std::size_t from, std::string_view terminator) const {
-        std::size_t end = m_text.find(terminator, from);
-        return end == npos ? npos : end + terminator.size();
+    const char* after(const char* from, std::string_view terminator) const {
+        const char* at = find(from, m_end, terminator);
+        return at ? at + terminator.size() : nullptr;
     }
 
-    std::size_t name_end(std::size_t from) const {
-        if (from >= m_text.size() || !is_name_start(m_text[from])) return npos;
-        std::size_t end = from + 1;
-        while (end < m_text.size() && is_name_char(m_text[end])) ++end;
-        return end;
+    const char* name_end(const char* p) const {
+        if (p >= m_end || !is(*p, name_start)) return nullptr;
+        ++p;
+        while (p < m_end && is(*p, name_char)) ++p;
+        return p;
     }
 
-    std::size_t open_tag(std::size_t pos) {
-        std::size_t end_of_name = name_end(pos + 1);
-        if (end_of_name == npos || end_of_name >= m_text.size()) return npos;
-        char next = m_text[end_of_name];
-        if (!is_space(next) && next != '/' && next != '>') return npos;
-        std::size_t close = m_text.find('>', end_of_name);
-        if (close == npos) return npos;
-        if (!plain_tag_body(m_text.substr(end_of_name, close - end_of_name))) return npos;
-        if (++m_elements > m_max_elements) return npos;
+    const char* open_tag(const char* p) {
+        const char* name = p + 1;
+        const char* end_of_name = name_end(name);
+        if (!end_of_name || end_of_name >= m_end) return nullptr;
+        char next = *end_of_name;
+        if (!is_space(next) && next != '/' && next != '>') return nullptr;
+        const char* close = next == '>' ? end_of_name : plain_tag_end(end_of_name, m_end);
+        if (!close) return nullptr;
+        if (++m_elements > m_max_elements) return nullptr;
         // An element counts at its own depth even when it closes itself at once.
-        if (m_open.size() + 1 > m_max_open) return npos;
-        if (m_text[close - 1] != '/') m_open.push_back(m_text.substr(pos + 1, end_of_name - pos - 1));
+        if (m_open.size() + 1 > m_max_open) return nullptr;
+        if (close[-1] != '/') m_open.push_back(std::string_view(name, std::size_t(end_of_name - name)));
         return close + 1;
     }
 
-    std::size_t close_tag(std::size_t pos) {
-        std::size_t end_of_name = name_end(pos + 2);
-        if (end_of_name == npos) return npos;
-        std::size_t close = end_of_name;
-        while (close < m_text.size() && is_space(m_text[close])) ++close;
-        if (close >= m_text.size() || m_text[close] != '>') return npos;
-        if (m_open.empty() || m_open.back() != m_text.substr(pos + 2, end_of_name - pos - 2)) return npos;
+    // Must close the innermost open element, by its very name.
+    const char* close_tag(const char* p) {
+        if (m_open.empty()) return nullptr;
+        std::string_view open = m_open.back();
+        const char* name = p + 2;
+        if (std::size_t(m_end - name) < open.size()) return nullptr;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (name[i] != open[i]) return nullptr;
+        }
+        const char* close = name + open.size();
+        while (close < m_end && is_space(*close)) ++close;
+        if (close >= m_end || *close != '>') return nullptr;
         m_open.pop_back();
         return close + 1;
     }
 
-    static constexpr std::size_t npos = std::string_view::npos;
-
-    std::string_view m_text;
+    const char* m_end;
     std::size_t m_max_open;
     std::size_t m_max_elements;
     std::size_t m_elements = 0;
-    std::vector<std::string_view> m_open;
+    // Names of the open elements.
+    SmallStack<std::string_view, 32> m_open;
 };
 
 }  // namespace
 
 bool xml_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return XmlScan(text, bounds).run();
+    if (bytes.empty()) return false;
+    auto text = reinterpret_cast<const char*>(bytes.data());
+    if (std::memchr(text, '\0', bytes.size())) return false;
+    XmlScan scan(std::string_view(text, bytes.size()), bounds);
+    return scan.run(text);
 }
 
 }  // namespace plist::detail

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "civil_date.h"
 #include "plist/plist.h"
+#include "utf8.h"
 
 namespace plist {
 
@@ -15,8 +17,6 @@ constexpr std::string_view xml_header = "<?xml version=\"1.0\" encoding=\"UTF-8\
 constexpr std::string_view xml_footer = "</plist>\n";
 constexpr std::string_view uid_key = "CF$UID";
 
-// Seconds between 1970-01-01 and 2001-01-01.
-constexpr std::int64_t epoch_2001 = 978307200;
 // libplist reads four-digit years only.
 constexpr std::int64_t earliest_unix = -62135596800;  // 0001-01-01T00:00:00Z
 constexpr std::int64_t latest_unix = 253402300799;    // 9999-12-31T23:59:59Z
@@ -42,22 +42,8 @@ void append_base64(std::string& out, const Data& bytes) {
     out += '=';
 }
 
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    unsigned doe = unsigned(days - era * 146097);
-    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t y = std::int64_t(yoe) + era * 400;
-    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = y + (month <= 2);
-}
-
 void append_date(std::string& out, double seconds_since_2001) {
-    double unix_seconds = std::floor(seconds_since_2001) + double(epoch_2001);
+    double unix_seconds = std::floor(seconds_since_2001) + double(detail::seconds_1970_to_2001);
     std::int64_t t;
     if (!(unix_seconds >= double(earliest_unix))) {
         t = earliest_unix;  // also NaN
@@ -70,7 +56,7 @@ void append_date(std::string& out, double seconds_since_2001) {
     std::int64_t second_of_day = t - days * 86400;
     std::int64_t year;
     unsigned month, day;
-    civil_from_days(days, year, month, day);
+    detail::civil_from_days(days, year, month, day);
     unsigned seconds = unsigned(second_of_day);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02uZ", int(year), month, day, seconds / 3600,
@@ -97,8 +83,10 @@ void append_number(std::string& out, Number value) {
     out.append(text, result.ptr);
 }
 
-// Text content; false when it holds a NUL, which XML cannot carry.
+// Text content; false when it holds a NUL, which XML cannot carry, or is not
+// UTF-8, which the readers refuse.
 bool append_text(std::string& out, std::string_view text) {
+    if (!detail::valid_utf8(text)) return false;
     for (char c : text) {
         switch (c) {
         case '\0': return false;

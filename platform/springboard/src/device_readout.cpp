@@ -85,6 +85,12 @@ std::vector<CardInfo> switcher_cards() {
     return list;
 }
 
+std::optional<CGRect> card_rect(const std::string& bundle_identifier) {
+    for (const CardInfo& card : switcher_cards())
+        if (card.bundle_identifier == bundle_identifier) return card.screen_rect;
+    return std::nullopt;
+}
+
 std::vector<IconInfo> icons() {
     std::vector<IconInfo> list;
     for (const Ref<>& icon : icon_views()) {

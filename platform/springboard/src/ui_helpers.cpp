@@ -1,7 +1,7 @@
 #include "ui_helpers.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 
 #include "UIKit/UIKit.h"
 #include "UIKit/uikit_control.h"
@@ -36,8 +36,9 @@ id palette_color(std::string_view text) {
         {0.92, 0.30, 0.24}, {0.96, 0.61, 0.07}, {0.18, 0.80, 0.44}, {0.20, 0.60, 0.86},
         {0.61, 0.35, 0.71}, {0.10, 0.74, 0.61}, {0.90, 0.49, 0.13}, {0.20, 0.29, 0.37},
     };
-    std::size_t hash = 0;
-    for (unsigned char c : text) hash = hash * 31 + c;
+    // FNV-1a: neighbouring identifiers ("...mail", "...maps") spread over the palette.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
     const double* rgb = palette[hash % (sizeof palette / sizeof palette[0])];
     return ui_color(rgb[0], rgb[1], rgb[2], 1);
 }

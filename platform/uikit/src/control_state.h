@@ -20,6 +20,10 @@ struct ControlState {
     bool enabled = true;
     bool selected = false;
     bool highlighted = false;
+    // Touch tracking.
+    bool tracking = false;
+    bool touch_inside = false;
+    WeakRef<objc_object> tracked_touch;  // the touch being followed
 };
 
 struct ButtonState {

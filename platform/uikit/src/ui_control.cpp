@@ -1,4 +1,5 @@
-// UIControl: targets and actions per control event.
+// UIControl: targets and actions per control event; touch tracking is installed
+// from its own file.
 
 #include "UIKit/UIControl.h"
 
@@ -102,6 +103,7 @@ void register_control() {
     objc::add_method(cls, "isHighlighted"_sel, &is_highlighted);
     objc::add_method(cls, "setHighlighted:"_sel, &set_highlighted);
     objc::add_method(cls, "state"_sel, &state);
+    install_control_tracking_methods(cls);
     objc_registerClassPair(cls);
     classes().control = cls;
 }

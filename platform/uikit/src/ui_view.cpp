@@ -118,9 +118,9 @@ BOOL translates_mask(id self, SEL) { return view_state(self).translates_autoresi
 void set_translates_mask(id self, SEL, BOOL value) { view_state(self).translates_autoresizing_mask = value; }
 
 // ---- Gesture recognisers -------------------------------------------------
-// Kept as plain objects; the event layer gives them behaviour. A recogniser that
-// answers `view` and `_setView:` is told where it is attached, and one attached
-// elsewhere moves here, as on the platform.
+// A recogniser that answers `view` and `_setView:` is told where it is attached,
+// and one attached elsewhere moves here, as on the platform. Touch delivery reads
+// the list; objects that are not recognisers are kept and never receive touches.
 
 id gesture_recognizers(id self, SEL) {
     const ViewState& state = view_state(self);
@@ -158,6 +158,9 @@ void remove_gesture_recognizer(id self, SEL, id recognizer) {
         return;
     }
 }
+
+// Asked before a recogniser attached to the view begins; subclasses may refuse.
+BOOL gesture_recognizer_should_begin(id, SEL, id) { return YES; }
 
 // ---- Responder chain -----------------------------------------------------
 
@@ -197,6 +200,7 @@ void register_view() {
     objc::add_method(cls, "gestureRecognizers"_sel, &gesture_recognizers);
     objc::add_method(cls, "addGestureRecognizer:"_sel, &add_gesture_recognizer);
     objc::add_method(cls, "removeGestureRecognizer:"_sel, &remove_gesture_recognizer);
+    objc::add_method(cls, "gestureRecognizerShouldBegin:"_sel, &gesture_recognizer_should_begin);
     objc::add_method(cls, "nextResponder"_sel, &next_responder);
     install_view_geometry_methods(cls);
     install_view_hierarchy_methods(cls);

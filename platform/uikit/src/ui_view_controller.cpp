@@ -46,6 +46,12 @@ void load_view(id self, SEL) {
 
 void view_did_load(id, SEL) {}
 
+// Touches the view passes on go to its superview, as on the platform.
+id next_responder(id self, SEL) {
+    id view = g_controller_storage(self).view;
+    return view && is_view(view) ? view_state(view).superview : nil;
+}
+
 void dealloc(id self, SEL) {
     attach(self, nil);
     objc::send_super(classes().view_controller, self, "dealloc"_sel);
@@ -62,6 +68,7 @@ void register_view_controller() {
     objc::add_method(cls, "loadView"_sel, &load_view);
     objc::add_method(cls, "viewDidLoad"_sel, &view_did_load);
     objc::add_method(cls, "dealloc"_sel, &dealloc);
+    objc::add_method(cls, "nextResponder"_sel, &next_responder);
     objc_registerClassPair(cls);
     classes().view_controller = cls;
 }

@@ -40,6 +40,12 @@ __attribute__((constructor)) void load_uikit() {
     register_constraint();
     register_application();
     register_event();
+    register_set();
+    register_touch();
+    register_gesture_recognizer();
+    register_tap_gesture_recognizer();
+    register_long_press_gesture_recognizer();
+    register_pan_gesture_recognizer();
     install_turn_observer();
 }
 

@@ -37,6 +37,12 @@ struct Classes {
     Class constraint = nullptr;
     Class application = nullptr;
     Class event = nullptr;
+    Class touch = nullptr;
+    Class gesture_recognizer = nullptr;
+    Class tap_gesture_recognizer = nullptr;
+    Class long_press_gesture_recognizer = nullptr;
+    Class pan_gesture_recognizer = nullptr;
+    Class set = nullptr;  // UIKit's own NSSet, when Foundation has none
 };
 Classes& classes();
 
@@ -72,6 +78,13 @@ void register_layer();
 void register_constraint();
 void register_application();
 void register_event();
+void register_touch();
+void register_set();
+void register_gesture_recognizer();
+void register_tap_gesture_recognizer();
+void register_long_press_gesture_recognizer();
+void register_pan_gesture_recognizer();
+void install_control_tracking_methods(Class control_class);
 void install_view_animation_methods(Class view_class);
 void install_view_geometry_methods(Class view_class);
 void install_view_hierarchy_methods(Class view_class);

@@ -33,7 +33,7 @@ struct ViewState {
     long tag = 0;
     unsigned long autoresizing_mask = 0;
     std::vector<Ref<>> constraints;           // held here, solved for direct subviews
-    std::vector<Ref<>> gesture_recognizers;   // plain objects until the event layer
+    std::vector<Ref<>> gesture_recognizers;   // in the order added
     id view_controller = nullptr;  // the controller whose view this is; not owned
 };
 

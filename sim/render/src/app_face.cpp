@@ -29,12 +29,18 @@ Rgba from_hsv(double hue, double saturation, double value) {
     const double h = std::fmod(hue, 360.0) / 60.0;
     const double x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1));
     double r = 0, g = 0, b = 0;
-    if (h < 1) r = c, g = x;
-    else if (h < 2) r = x, g = c;
-    else if (h < 3) g = c, b = x;
-    else if (h < 4) g = x, b = c;
-    else if (h < 5) r = x, b = c;
-    else r = c, b = x;
+    if (h < 1)
+        r = c, g = x;
+    else if (h < 2)
+        r = x, g = c;
+    else if (h < 3)
+        g = c, b = x;
+    else if (h < 4)
+        g = x, b = c;
+    else if (h < 5)
+        r = x, b = c;
+    else
+        r = c, b = x;
     const double m = value - c;
     return {r + m, g + m, b + m, 1};
 }
@@ -66,12 +72,13 @@ void draw_content_rows(cairo_t* cr, CGRect area, const Rgba& color) {
     const double w = area.size.width - 2 * inset;
     if (w <= 0) return;
     double y = area.origin.y;
-    for (int i = 0; i < 8 && y + row_h <= area.origin.y + area.size.height; ++i, y += row_h + gap) {
+    for (int i = 0; i < 40 && y + row_h <= area.origin.y + area.size.height; ++i, y += row_h + gap) {
         const double x = area.origin.x + inset;
         fill_rounded_rect(cr, CGRectMake(x, y, w, row_h), 12, with_alpha(white, 0.2));
         fill_rounded_rect(cr, CGRectMake(x + 10, y + 10, 36, 36), 18, with_alpha(mark, 0.55));
         const double line_w = std::max(0.0, w - 70);
-        fill_rounded_rect(cr, CGRectMake(x + 58, y + 15, line_w * (0.8 - 0.07 * (i % 3)), 10), 5, with_alpha(mark, 0.6));
+        fill_rounded_rect(cr, CGRectMake(x + 58, y + 15, line_w * (0.8 - 0.07 * (i % 3)), 10), 5,
+                          with_alpha(mark, 0.6));
         fill_rounded_rect(cr, CGRectMake(x + 58, y + 32, line_w * 0.5, 8), 4, with_alpha(mark, 0.35));
     }
 }
@@ -91,7 +98,7 @@ Rgba app_color(const std::string& bundle_identifier) {
 void draw_app_face(cairo_t* cr, TextPainter& text, const AppLook& app, CGPoint origin, CGSize size) {
     const CGRect face = CGRectMake(origin.x, origin.y, size.width, size.height);
     if (!has_area(face)) return;
-    const Rgba color = app_color(app.bundle_identifier);
+    const Rgba color = clamped(app.color);
     cairo_save(cr);
     cairo_rectangle(cr, face.origin.x, face.origin.y, face.size.width, face.size.height);
     cairo_clip(cr);
@@ -147,10 +154,12 @@ void draw_external_panel(cairo_t* cr, TextPainter& text, const AppLook& app, CGR
     if (!has_area(area)) return;
     const double w = std::min(area.size.width, 220.0);
     const double h = std::min(area.size.height, 124.0);
-    // Near the top of the area, centred, as a picture-in-picture panel floats.
-    const CGRect panel = CGRectMake(area.origin.x + (area.size.width - w) / 2,
-                                    area.origin.y + std::min(16.0, area.size.height - h), w, h);
-    const Rgba color = shaded(app_color(app.bundle_identifier), -0.35);
+    // In the lower right corner, where a picture-in-picture panel floats, as far in
+    // as the area allows.
+    const double x = area.origin.x + std::max(0.0, area.size.width - w - 16);
+    const double y = area.origin.y + std::max(0.0, area.size.height - h - 48);
+    const CGRect panel = CGRectMake(x, y, w, h);
+    const Rgba color = shaded(app.color, -0.35);
     fill_rounded_rect(cr, panel, 14, color);
     rounded_rect_path(cr, CGRectMake(panel.origin.x + 0.5, panel.origin.y + 0.5, w - 1, h - 1), 13.5);
     set_source(cr, with_alpha(white, 0.35));

@@ -3,8 +3,8 @@
 // What a hosted app looks like on screen, drawn in the scene's own points: a face
 // per app (its colour, a status-bar strip, its display name large, rows of
 // placeholder content), a keyboard panel for keyboard layers and a small floating
-// panel for external layers. Each app's colour comes from its bundle identifier,
-// so an app looks the same in every window and every run. One thread per painter.
+// panel for external layers. An app's colour is derived from its bundle identifier,
+// so it is the same in every window and every run. Main thread only.
 
 #include <cairo.h>
 
@@ -20,8 +20,8 @@ namespace render {
 uikit_control::Rgba app_color(const std::string& bundle_identifier);
 
 struct AppLook {
-    std::string bundle_identifier;
     std::string display_name;
+    uikit_control::Rgba color;
 };
 
 // The full face of the app laid out at `size`, its top-left corner at `origin`.

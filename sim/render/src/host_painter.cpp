@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "app_face.h"
 #include "objc/runtime.h"
 #include "springboard/device_readout.h"
 
@@ -34,15 +33,18 @@ bool HostPainter::may_host(Class cls) {
     return found;
 }
 
-const std::string& HostPainter::display_name(const std::string& bundle_identifier) {
-    if (!m_names_read) {
+AppLook HostPainter::look(const std::string& bundle_identifier) {
+    if (!m_apps_read) {
         m_names.clear();
         for (const springboard::AppInfo& app : springboard::apps()) m_names[app.bundle_identifier] = app.display_name;
-        m_names_read = true;
+        m_apps_read = true;
     }
-    auto it = m_names.find(bundle_identifier);
-    if (it == m_names.end() || it->second.empty()) return bundle_identifier;
-    return it->second;
+    // An app the home screen does not list (a scene added for any bundle) shows its
+    // bundle identifier as its name.
+    AppLook look{bundle_identifier, app_color(bundle_identifier)};
+    if (auto it = m_names.find(bundle_identifier); it != m_names.end() && !it->second.empty())
+        look.display_name = it->second;
+    return look;
 }
 
 bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds) {
@@ -50,17 +52,17 @@ bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds) {
     const std::optional<springboard::HostedLayer> hosted = springboard::hosted_layer(view);
     if (!hosted) return false;
     if (!hosted->scene_in_table) return true;
-    const AppLook app{hosted->bundle_identifier, display_name(hosted->bundle_identifier)};
+    const AppLook app = look(hosted->bundle_identifier);
     switch (hosted->kind) {
-    case springboard::LayerKind::keyboard: draw_keyboard(cr, bounds); break;
-    case springboard::LayerKind::external: draw_external_panel(cr, m_text, app, bounds); break;
-    case springboard::LayerKind::app: {
-        CGSize size = hosted->scene_frame.size;
-        const long o = hosted->interface_orientation;
-        if (o != 1 && o != 2) size = CGSizeMake(size.height, size.width);
-        draw_app_face(cr, m_text, app, bounds.origin, size);
-        break;
-    }
+        case springboard::LayerKind::keyboard: draw_keyboard(cr, bounds); break;
+        case springboard::LayerKind::external: draw_external_panel(cr, m_text, app, bounds); break;
+        case springboard::LayerKind::app: {
+            CGSize size = hosted->scene_frame.size;
+            const long o = hosted->interface_orientation;
+            if (o != 1 && o != 2) size = CGSizeMake(size.height, size.width);
+            draw_app_face(cr, m_text, app, bounds.origin, size);
+            break;
+        }
     }
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include "CoreGraphics/CoreGraphics.h"
 #include "UIKit/UIView.h"
+#include "app_face.h"
 #include "text_painter.h"
 
 namespace render {
@@ -24,9 +25,8 @@ class HostPainter {
 public:
     explicit HostPainter(TextPainter& text) : m_text(text) {}
 
-    // Display names may change between frames (apps installed at boot only, but the
-    // read-out is cheap); each frame reads them once, at first need.
-    void begin_frame() { m_names_read = false; }
+    // Each frame reads the apps' display names once, at first need.
+    void begin_frame() { m_apps_read = false; }
 
     // Draws the view's hosted content, `bounds` being its bounds; false when the
     // view is not a layer-host view.
@@ -34,12 +34,12 @@ public:
 
 private:
     bool may_host(Class cls);
-    const std::string& display_name(const std::string& bundle_identifier);
+    AppLook look(const std::string& bundle_identifier);
 
     TextPainter& m_text;
     std::unordered_map<Class, bool> m_host_classes;
     std::map<std::string, std::string> m_names;
-    bool m_names_read = false;
+    bool m_apps_read = false;
 };
 
 }  // namespace render

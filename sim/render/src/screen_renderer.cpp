@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <vector>
 
 #include "dispatch/dispatch_control.h"
 #include "host_painter.h"
@@ -14,6 +15,22 @@
 
 namespace render {
 
+namespace {
+
+// Whether the window hides everything beneath it: untransformed, opaque, square
+// cornered and covering the screen. Filling a whole screen costs as much as the
+// rest of a typical frame, so what it hides is not drawn.
+bool covers_screen(UIWindow* window, CGRect screen, dispatch_time_t time) {
+    const uikit_control::Presentation shown = uikit_control::presentation(window, time);
+    const CGAffineTransform& t = shown.transform;
+    if (!(t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1)) return false;
+    if (shown.alpha < 1 || shown.corner_radius > 0 || !shown.background_color) return false;
+    if (clamped(*shown.background_color).alpha < 1) return false;
+    return CGRectContainsRect(shown.frame, screen);
+}
+
+}  // namespace
+
 class ScreenRenderer::Impl {
 public:
     Impl() : m_hosts(m_text) {}
@@ -21,10 +38,17 @@ public:
     void draw(cairo_t* cr, dispatch_time_t time, const std::optional<uikit_control::Rgba>& backdrop) {
         cairo_save(cr);
         const CGRect screen = uikit_control::screen_bounds();
-        if (backdrop) fill_rounded_rect(cr, screen, 0, *backdrop);
+        const std::vector<UIWindow*> windows = uikit_control::visible_windows();
+        std::size_t first = windows.size();
+        while (first > 0 && !covers_screen(windows[first - 1], screen, time)) --first;
+        if (first == 0) {
+            if (backdrop) fill_rounded_rect(cr, screen, 0, *backdrop);
+        } else {
+            --first;
+        }
         m_hosts.begin_frame();
         ViewPainter painter(m_text, m_hosts, time);
-        for (UIWindow* window : uikit_control::visible_windows()) painter.paint(cr, window);
+        for (std::size_t i = first; i < windows.size(); ++i) painter.paint(cr, windows[i]);
         cairo_restore(cr);
     }
 

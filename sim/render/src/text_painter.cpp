@@ -21,7 +21,7 @@ constexpr std::size_t max_cached_layouts = 512;
 constexpr struct {
     double uikit;
     double pango;
-} weight_points[] = {{-1.0, 100}, {-0.8, 200}, {-0.4, 300}, {0.0, 400}, {0.23, 500},
+} weight_points[] = {{-1.0, 100}, {-0.8, 200}, {-0.4, 300}, {0.0, 400},  {0.23, 500},
                      {0.3, 600},  {0.4, 700},  {0.56, 800}, {0.62, 900}, {1.0, 1000}};
 
 }  // namespace
@@ -43,7 +43,16 @@ int pango_weight_for(double w) {
     return static_cast<int>(last.pango);
 }
 
-TextPainter::TextPainter() {
+TextPainter::TextPainter() = default;
+
+TextPainter::~TextPainter() {
+    for (auto& [key, layout] : m_layouts) g_object_unref(layout);
+    if (m_context) g_object_unref(m_context);
+}
+
+// Made at the first text: finding fonts is the slow part of starting pango.
+PangoContext* TextPainter::context() {
+    if (m_context) return m_context;
     m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -51,11 +60,7 @@ TextPainter::TextPainter() {
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(m_context, options);
     cairo_font_options_destroy(options);
-}
-
-TextPainter::~TextPainter() {
-    for (auto& [key, layout] : m_layouts) g_object_unref(layout);
-    g_object_unref(m_context);
+    return m_context;
 }
 
 PangoLayout* TextPainter::layout(const std::string& text, const TextStyle& style, double width) {
@@ -68,7 +73,7 @@ PangoLayout* TextPainter::layout(const std::string& text, const TextStyle& style
         m_layouts.clear();
     }
 
-    PangoLayout* layout = pango_layout_new(m_context);
+    PangoLayout* layout = pango_layout_new(context());
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, "Sans");
     pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
@@ -85,10 +90,10 @@ PangoLayout* TextPainter::layout(const std::string& text, const TextStyle& style
         if (style.lines > 1) pango_layout_set_height(layout, static_cast<int>(-std::min(style.lines, 10000L)));
     }
     switch (style.alignment) {
-    case 1: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-    case 2: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-    case 3: pango_layout_set_justify(layout, TRUE); [[fallthrough]];
-    default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+        case 1: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+        case 2: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+        case 3: pango_layout_set_justify(layout, TRUE); [[fallthrough]];
+        default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
     }
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     m_layouts.emplace(std::move(key), layout);
@@ -101,7 +106,14 @@ void TextPainter::draw(cairo_t* cr, const std::string& text, const TextStyle& st
     // Pango's units are 1/1024 of a point in an int: larger boxes or fonts overflow.
     constexpr double limit = 1e6;
     if (box.size.width > limit || style.size > limit) return;
-    PangoLayout* text_layout = layout(text, style, box.size.width);
+    // Pango takes only valid UTF-8 without NUL characters: what follows the first
+    // bad byte is not drawn.
+    const char* valid_end = nullptr;
+    g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &valid_end);
+    const std::size_t valid = static_cast<std::size_t>(valid_end - text.data());
+    if (valid == 0) return;
+    PangoLayout* text_layout =
+        layout(valid == text.size() ? text : text.substr(0, valid), style, box.size.width);
     PangoRectangle logical;
     pango_layout_get_extents(text_layout, nullptr, &logical);
     const double text_height = double(logical.height) / PANGO_SCALE;

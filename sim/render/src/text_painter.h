@@ -21,10 +21,10 @@ typedef struct _PangoLayout PangoLayout;
 namespace render {
 
 struct TextStyle {
-    double size = 17;      // points
-    double weight = 0;     // UIKit's scale: -1 lightest, 0 regular, 0.4 bold, 1 heaviest
-    long alignment = 0;    // NSTextAlignment: 0 left, 1 centre, 2 right, 3 justified, 4 natural
-    long lines = 1;        // 0: as many as fit
+    double size = 17;    // points
+    double weight = 0;   // UIKit's scale: -1 lightest, 0 regular, 0.4 bold, 1 heaviest
+    long alignment = 0;  // NSTextAlignment: 0 left, 1 centre, 2 right, 3 justified, 4 natural
+    long lines = 1;      // 0: as many as fit
 };
 
 class TextPainter {
@@ -46,6 +46,7 @@ public:
 private:
     using Key = std::tuple<std::string, double, int, int, long, long>;
     PangoLayout* layout(const std::string& text, const TextStyle& style, double width);
+    PangoContext* context();
 
     PangoContext* m_context = nullptr;
     std::map<Key, PangoLayout*> m_layouts;

@@ -20,7 +20,8 @@ namespace render {
 
 class ViewPainter {
 public:
-    ViewPainter(TextPainter& text, HostPainter& hosts, dispatch_time_t time) : m_text(text), m_hosts(hosts), m_time(time) {}
+    ViewPainter(TextPainter& text, HostPainter& hosts, dispatch_time_t time)
+        : m_text(text), m_hosts(hosts), m_time(time) {}
 
     void paint(cairo_t* cr, UIView* view) { paint(cr, view, 0); }
 

@@ -21,8 +21,12 @@ struct Limits {
     // depth 1, a scalar root depth 0. Clamped to [0, depth_ceiling].
     int max_depth = 128;
     // Most objects a list may expand to: every value and every dictionary key,
-    // counted once per place it appears.
-    std::size_t max_objects = std::size_t(1) << 15;
+    // counted once per place it appears (a binary list may share one object among
+    // many references). Reading costs about 0.3 us per object here, so the default
+    // keeps any list within about a millisecond and a half. libplist's binary
+    // parser also slows with each object's depth: in a binary list the depths of
+    // all objects (a root's entries at depth 1) may add up to 16 * max_objects.
+    std::size_t max_objects = std::size_t(1) << 12;
 };
 
 }  // namespace plist

@@ -5,6 +5,8 @@
 // unreadable, empty, truncated or malformed input, input of another format, input
 // too large, nested too deeply or expanding to too many objects. They never crash,
 // stall or leak on any input; the structure is checked before libplist sees it.
+// Strings and keys must be well-formed UTF-8 without NUL characters; a list holding
+// any other is refused (libplist would cut it short).
 // Every function is safe to call from any thread at the same time.
 //
 // Binary lists may share an object between several references; each reference
@@ -37,8 +39,8 @@ PLATFORM_API std::optional<Value> read_dictionary_file(const std::string& host_p
 
 // A standard XML list that parse() reads back equal, except that XML carries dates
 // in whole seconds (fractions are dropped, toward the past). Empty when the value
-// cannot be written: a string or key holding a NUL character, which XML cannot
-// carry, or nesting beyond depth_ceiling.
+// cannot be written: a string or key that holds a NUL character (XML cannot carry
+// one) or is not UTF-8, or nesting beyond depth_ceiling.
 PLATFORM_API std::string to_xml(const Value& value);
 // A binary list that parse() reads back equal. Empty on the same failures as to_xml().
 PLATFORM_API std::string to_binary(const Value& value);

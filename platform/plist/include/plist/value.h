@@ -5,7 +5,8 @@
 // a time per value, distinct values on any threads.
 //
 // Integers are signed 64-bit; an unsigned integer above INT64_MAX keeps its value
-// and answers only as_uint64(). Dates are seconds since 2001-01-01 00:00:00 UTC.
+// and answers only as_uint64(). Strings and keys are UTF-8. Dates are seconds since
+// 2001-01-01 00:00:00 UTC.
 // A Dictionary keeps its entries in the file's order, each key once: where a file
 // repeats a key, the last value stands in the first key's position. find() is a
 // linear search; callers that look up many keys in a large dictionary index it.
@@ -47,8 +48,10 @@ public:
     static Value date(double seconds_since_2001);
     static Value data(Data bytes);
     static Value uid(std::uint64_t value);
-    static Value array(Array items = {});
-    static Value dictionary(Dictionary entries = {});
+    static Value array();
+    static Value array(Array items);
+    static Value dictionary();
+    static Value dictionary(Dictionary entries);
 
     Kind kind() const noexcept { return Kind(m_storage.index()); }
 

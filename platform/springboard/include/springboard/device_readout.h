@@ -77,6 +77,8 @@ struct CardInfo {
 };
 // The cards shown, in their order on screen.
 PLATFORM_API std::vector<CardInfo> switcher_cards();
+// The screen rectangle of the app's card while the switcher shows one.
+PLATFORM_API std::optional<CGRect> card_rect(const std::string& bundle_identifier);
 
 struct DismissCall {
     bool to_home_screen_layout = false;  // the layout passed was homeScreenAppLayout

@@ -10,8 +10,26 @@
 // that also takes the event, `v@:@@`, are sent in their own form). A nil target is
 // skipped: there is no responder chain walk here.
 //
-// `enabled` (YES by default), `selected` and `highlighted` are plain state; touch
-// tracking is added by the event layer. Main thread only.
+// `enabled` (YES by default), `selected` and `highlighted` are plain state.
+//
+// Touch tracking. A control follows the touch that began in it (delivered to it or
+// passed up to it by a subview): touch-down, and touch-down-repeat as well when the
+// touch's `tapCount` is above 1; on each move touch-drag-inside or
+// touch-drag-outside, preceded by touch-drag-enter or touch-drag-exit when the
+// finger crossed the boundary; on the lift touch-up-inside or touch-up-outside; and
+// touch-cancel when the touch is cancelled (for instance by a gesture recogniser
+// that took it). "Inside" is the control's bounds grown by
+// UIControlTouchInsideMargin (70) points on every side, so a finger that slides a
+// little off the control still lifts inside it. While tracking, `tracking` is YES,
+// `touchInside` tells whether the finger is inside and `highlighted` follows it.
+// The steps are messages a subclass may change: `beginTrackingWithTouch:withEvent:`
+// (answering NO declines the touch), `continueTrackingWithTouch:withEvent:`
+// (answering NO stops following it, with no further events),
+// `endTrackingWithTouch:withEvent:` and `cancelTrackingWithEvent:`. The actions
+// are sent with `sendAction:to:forEvent:` carrying the touch event. A touch that
+// begins while another is followed replaces it. A disabled control follows no
+// touch: it passes its touches on to its next responder, and its superviews' tap
+// recognisers may take them. Main thread only.
 
 #include "UIKit/UIView.h"
 
@@ -31,6 +49,9 @@ inline constexpr UIControlEvents UIControlEventValueChanged = 1 << 12;
 inline constexpr UIControlEvents UIControlEventPrimaryActionTriggered = 1 << 13;
 inline constexpr UIControlEvents UIControlEventAllTouchEvents = 0x00000FFF;
 inline constexpr UIControlEvents UIControlEventAllEvents = 0xFFFFFFFF;
+
+// Points beyond the bounds that still count as inside for a followed touch.
+inline constexpr CGFloat UIControlTouchInsideMargin = 70.0;
 
 using UIControlState = NSUInteger;
 inline constexpr UIControlState UIControlStateNormal = 0;

@@ -3,7 +3,8 @@
 // Host control of UIKit: the simulated device, the simulator, the renderer, state
 // dumpers and tests use this header; product code never does. It sets what a device
 // would decide (screen, idiom, orientation), runs the layout pass, finds the view a
-// touch lands on, and reads the whole model without sending messages, so reading
+// touch lands on, puts a finger on the screen (uikit_touch_control.h, included
+// here), and reads the whole model without sending messages, so reading
 // changes nothing and runs no product code.
 //
 // Thread rule: main thread only, like UIKit itself. Calls that post notifications
@@ -21,6 +22,7 @@
 #include "UIKit/UIFont.h"
 #include "UIKit/UIView.h"
 #include "UIKit/UIWindow.h"
+#include "UIKit/uikit_touch_control.h"
 #include "dispatch/dispatch.h"
 
 namespace uikit_control {

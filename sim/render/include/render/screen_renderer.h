@@ -6,9 +6,9 @@
 // UIKit's drawing model: its transform about its centre, background colour, layer
 // corner radius, clipping to its bounds (rounded when the layer has a radius), the
 // border inside its bounds above its content and subviews, alpha as group opacity;
-// a hidden view is not drawn, nor its subviews. Labels show their text (colour, size,
-// weight; single-line labels truncate with an ellipsis), vertically centred and
-// clipped to their bounds. Buttons show their current title. Layer-host views show
+// a hidden view is not drawn, nor its subviews. Labels show their text on one line
+// (colour, size, weight; too long a text ends in an ellipsis), vertically centred
+// and clipped to their bounds. Buttons show their current title. Layer-host views show
 // their app live at the scene's current size, anchored at their origin: a face per
 // app (its own colour from the bundle identifier, its display name, a status-bar
 // strip, rows of placeholder content); keyboard layers show a keyboard at the bottom
@@ -17,7 +17,9 @@
 // Values are the presentation values at the given clock time, so a frame taken
 // while an animation runs shows its in-between state. Colour components outside
 // 0...1 are clamped for drawing; the model keeps them. Drawing reads the model
-// without sending messages to it and changes nothing.
+// through UIKit's host-control API and the home screen's read-out, as an inspector
+// would (the one message sent is UIButton's plain `buttonType` getter, for a title's
+// colour), and changes nothing.
 //
 // Thread rule: main thread only, like UIKit. A renderer keeps caches of text
 // layouts, so it is used by one thread; the frames it makes may travel.

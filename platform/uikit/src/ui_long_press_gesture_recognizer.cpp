@@ -1,0 +1,91 @@
+// UILongPressGestureRecognizer: a timer on the main queue begins the press once the
+// finger has been held long enough without moving too far.
+
+#include "UIKit/UILongPressGestureRecognizer.h"
+
+#include <cmath>
+
+#include "gesture_state.h"
+#include "touch_state.h"
+
+namespace uikit_impl {
+
+namespace {
+
+struct LongPressState {
+    double minimum_duration = 0.5;
+    double allowable_movement = 10;
+    unsigned long touches_required = 1;
+    CGPoint down{0, 0};  // screen coordinates
+    bool finger_down = false;
+};
+objc::IvarBlock<LongPressState> g_press_storage;
+
+long state_of(id self) { return gesture_state(self).state; }
+bool active(id self) { return state_of(self) == gesture_began || state_of(self) == gesture_changed; }
+void set(id self, long state) { objc::send(self, "setState:"_sel, state); }
+
+CGPoint location_of(id touches) { return touch_state(objc::send<id>(touches, "anyObject"_sel)).location; }
+
+void held_long_enough(id self) {
+    if (state_of(self) == gesture_possible && g_press_storage(self).finger_down) set(self, gesture_began);
+}
+
+void touches_began(id self, SEL, id touches, id) {
+    if (state_of(self) != gesture_possible) return;
+    LongPressState& press = g_press_storage(self);
+    if (press.touches_required != 1) return set(self, gesture_failed);
+    press.down = location_of(touches);
+    press.finger_down = true;
+    if (press.minimum_duration <= 0) return set(self, gesture_began);
+    start_gesture_timer(self, press.minimum_duration, &held_long_enough);
+}
+
+void touches_moved(id self, SEL, id touches, id) {
+    const LongPressState& press = g_press_storage(self);
+    if (active(self)) return set(self, gesture_changed);
+    if (state_of(self) != gesture_possible) return;
+    const CGPoint at = location_of(touches);
+    if (std::hypot(at.x - press.down.x, at.y - press.down.y) > press.allowable_movement) set(self, gesture_failed);
+}
+
+void touches_ended(id self, SEL, id, id) {
+    g_press_storage(self).finger_down = false;
+    set(self, active(self) ? gesture_ended : gesture_failed);
+}
+
+void touches_cancelled(id self, SEL, id, id) {
+    g_press_storage(self).finger_down = false;
+    set(self, active(self) ? gesture_cancelled : gesture_failed);
+}
+
+void reset(id self, SEL) { g_press_storage(self).finger_down = false; }
+
+double minimum_duration(id self, SEL) { return g_press_storage(self).minimum_duration; }
+void set_minimum_duration(id self, SEL, double value) { g_press_storage(self).minimum_duration = value; }
+double allowable_movement(id self, SEL) { return g_press_storage(self).allowable_movement; }
+void set_allowable_movement(id self, SEL, double value) { g_press_storage(self).allowable_movement = value; }
+unsigned long touches_required(id self, SEL) { return g_press_storage(self).touches_required; }
+void set_touches_required(id self, SEL, unsigned long value) { g_press_storage(self).touches_required = value; }
+
+}  // namespace
+
+void register_long_press_gesture_recognizer() {
+    Class cls = objc_allocateClassPair(classes().gesture_recognizer, "UILongPressGestureRecognizer", 0);
+    g_press_storage.add_to(cls);
+    objc::add_method(cls, "touchesBegan:withEvent:"_sel, &touches_began);
+    objc::add_method(cls, "touchesMoved:withEvent:"_sel, &touches_moved);
+    objc::add_method(cls, "touchesEnded:withEvent:"_sel, &touches_ended);
+    objc::add_method(cls, "touchesCancelled:withEvent:"_sel, &touches_cancelled);
+    objc::add_method(cls, "reset"_sel, &reset);
+    objc::add_method(cls, "minimumPressDuration"_sel, &minimum_duration);
+    objc::add_method(cls, "setMinimumPressDuration:"_sel, &set_minimum_duration);
+    objc::add_method(cls, "allowableMovement"_sel, &allowable_movement);
+    objc::add_method(cls, "setAllowableMovement:"_sel, &set_allowable_movement);
+    objc::add_method(cls, "numberOfTouchesRequired"_sel, &touches_required);
+    objc::add_method(cls, "setNumberOfTouchesRequired:"_sel, &set_touches_required);
+    objc_registerClassPair(cls);
+    classes().long_press_gesture_recognizer = cls;
+}
+
+}  // namespace uikit_impl

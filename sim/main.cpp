@@ -1,0 +1,109 @@
+// vantric-sim: boots a simulated device with the product loaded and runs scenarios.
+
+#include <cstdlib>
+#include <iostream>
+
+#include "bundled_scenarios.h"
+#include "cli/command_line.h"
+#include "runner/boot_probe.h"
+#include "runner/scenario_runner.h"
+#include "scenario/scenario_parser.h"
+
+#ifndef VANTRIC_DEFAULT_TEMPLATE
+#define VANTRIC_DEFAULT_TEMPLATE "device-template"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path template_dir(const sim::cli::Options& options) {
+    if (options.template_dir) return *options.template_dir;
+    if (const char* env = std::getenv("VANTRIC_DEVICE_TEMPLATE"); env && *env) return env;
+    return VANTRIC_DEFAULT_TEMPLATE;
+}
+
+sim::runner::RunOptions run_options(const sim::cli::Options& options, const char* default_out) {
+    sim::runner::RunOptions run;
+    run.out_dir = options.out_dir.value_or(default_out);
+    run.template_dir = template_dir(options);
+    if (options.device_dir) run.device_dir = fs::path(*options.device_dir);
+    run.keep = options.keep;
+    run.summary = options.summary;
+    run.step_screenshots = options.step_screenshots;
+    return run;
+}
+
+int run_scenario(const sim::scenario::ParseOutcome& parsed, sim::runner::RunOptions run) {
+    if (!parsed.scenario) {
+        std::cerr << parsed.error << "\n";
+        return 1;
+    }
+    sim::runner::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
+    bool ok = runner.run();
+    std::cout.flush();
+    return ok ? 0 : 1;
+}
+
+int demo(const sim::cli::Options& options) {
+    if (options.print_scenario) {
+        std::cout << sim::demo_scenario();
+        return 0;
+    }
+    auto parsed = sim::scenario::parse_scenario(sim::demo_scenario(), "demo.scenario", ".");
+    sim::runner::RunOptions run = run_options(options, "out/demo");
+    run.summary = true;
+    run.step_screenshots = !options.no_screenshots;
+    run.final_state_file = "final-state.json";
+    return run_scenario(parsed, std::move(run));
+}
+
+int shot(const sim::cli::Options& options) {
+    auto parsed = sim::scenario::parse_scenario_file(options.scenario_path);
+    if (!parsed.scenario) {
+        std::cerr << parsed.error << "\n";
+        return 1;
+    }
+    sim::runner::RunOptions run = run_options(options, ".");
+    run.boot_if_needed = true;
+    sim::runner::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
+    if (!runner.run()) return 1;
+    std::string name = options.png_name.value_or(fs::path(options.scenario_path).stem().string() + ".png");
+    fs::path path = runner.output_path(name);
+    if (auto problem = runner.screenshot(path, options.scale)) {
+        std::cerr << options.scenario_path << ": screenshot: " << *problem << "\n";
+        return 1;
+    }
+    std::cout << path.string() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    sim::cli::ParsedCommandLine parsed = sim::cli::parse_command_line(arguments);
+    if (!parsed.options) {
+        std::cerr << parsed.error << "\n";
+        return 2;
+    }
+    const sim::cli::Options& options = *parsed.options;
+    switch (options.mode) {
+    case sim::cli::Mode::help:
+        std::cout << *sim::cli::help_text(options.help_topic);
+        return 0;
+    case sim::cli::Mode::run:
+        return run_scenario(sim::scenario::parse_scenario_file(options.scenario_path), run_options(options, "."));
+    case sim::cli::Mode::demo:
+        return demo(options);
+    case sim::cli::Mode::shot:
+        return shot(options);
+    case sim::cli::Mode::bench_boot:
+        if (auto problem = sim::runner::boot_until_overlay(template_dir(options))) {
+            std::cerr << "vantric-sim: " << *problem << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// DeviceRoot: the host folder that stands for a simulated device's "/" during one
+// run. A fresh root is a new temporary folder filled with a copy of the installed
+// device template (the product libraries with their filter lists, the default theme
+// file), so that `file` and `remove` lines change that run only; it is removed when
+// the DeviceRoot goes away unless keep() was called. A given root (--device DIR) is
+// used and kept as it is, and filled from the template first when it is missing or
+// empty.
+//
+// Device paths are absolute and never reach above the root (device::host_path).
+//
+// Thread rule: one thread.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sim::runner {
+
+class DeviceRoot {
+public:
+    // Nothing, with the reason in *error, when the template is missing or the copy
+    // fails.
+    static std::optional<DeviceRoot> make_fresh(const std::filesystem::path& template_dir, std::string* error);
+    static std::optional<DeviceRoot> use_existing(const std::filesystem::path& dir,
+                                                  const std::filesystem::path& template_dir, std::string* error);
+
+    DeviceRoot(DeviceRoot&& other) noexcept;
+    DeviceRoot& operator=(DeviceRoot&& other) noexcept;
+    DeviceRoot(const DeviceRoot&) = delete;
+    ~DeviceRoot();
+
+    const std::filesystem::path& path() const { return m_path; }
+    bool temporary() const { return m_temporary; }
+    // The folder stays after the run.
+    void keep() { m_keep = true; }
+
+    // Copies a host file into the device, making the folders on the way; the reason
+    // when it cannot.
+    std::optional<std::string> add_file(const std::string& device_path, const std::filesystem::path& host_file) const;
+    // Deletes a device file or folder; the reason when there is none or it cannot.
+    std::optional<std::string> remove(const std::string& device_path) const;
+
+    // The host path of a device path under this root.
+    std::filesystem::path host_path(const std::string& device_path) const;
+
+private:
+    // Removes a temporary root that is not kept.
+    void release();
+    DeviceRoot(std::filesystem::path path, bool temporary) : m_path(std::move(path)), m_temporary(temporary) {}
+
+    std::filesystem::path m_path;
+    bool m_temporary = false;
+    bool m_keep = false;
+};
+
+// Checks that a folder looks like an installed device template: the reason when not.
+std::optional<std::string> template_problem(const std::filesystem::path& template_dir);
+
+}  // namespace sim::runner

@@ -1,0 +1,80 @@
+#pragma once
+
+// Narrator: the readable summary of a run, step by step. Before each command it
+// takes a snapshot of what a person would notice (the floating windows and their
+// frames, the switcher, the quick-action menu, the overlay's turn, the scenes), and
+// after it prints one line: the command in words and what changed, e.g.
+//   long press on the Notes card → window 0 "Notes" opened at (0, 100, 195, 446)
+// Windows are followed across commands by identity (a zeroing weak reference), so
+// a window that closes and one that opens are told apart from one that moved.
+//
+// Thread rule: main thread only.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/UIView.h"
+#include "json/json_value.h"
+#include "objc/ref.h"
+#include "scenario/scenario.h"
+#include "springboard/device_readout.h"
+
+namespace sim::runner {
+
+class Narrator {
+public:
+    explicit Narrator(std::ostream& out) : m_out(out) {}
+
+    void begin_step(int number, const std::string& text);
+    // Before a command that acts on the device: the command in words (window titles
+    // are read now, while the window still exists) and the snapshot.
+    void before(const scenario::Command& command);
+    // After it: prints the words and what changed since before().
+    void after();
+    // A line of its own (a screenshot path, the boot's libraries).
+    void note(const std::string& text);
+    // The closing summary, from the final state JSON.
+    void final_state(const json::Value& state);
+
+    // The command in words ("long press on the Notes card"), read before it runs.
+    static std::string describe(const scenario::Command& command);
+
+private:
+    struct WindowSnap {
+        WeakRef<UIView> view;
+        UIView* raw = nullptr;
+        std::string title;
+        CGRect frame{};
+        bool open = true;
+        bool aspect_lock = true;
+    };
+    struct Snapshot {
+        bool overlay = false;
+        std::vector<WindowSnap> windows;
+        bool switcher = false;
+        std::size_t cards = 0;
+        bool menu = false;
+        std::string menu_app;
+        std::size_t menu_rows = 0;
+        long rotation = 0;
+        bool external_window = false;
+        bool keyboard_window = false;
+        std::vector<springboard::SceneInfo> scenes;
+    };
+    static Snapshot take();
+    static std::vector<std::string> changes(const Snapshot& before, const Snapshot& after);
+
+    std::ostream& m_out;
+    Snapshot m_before;
+    std::string m_words;
+};
+
+// "(0, 100, 195, 446)", numbers rounded to two decimals for reading.
+std::string rect_words(CGRect rect);
+std::string number_words(double value);
+// The app's display name, or the identifier when it is not installed.
+std::string app_name(const std::string& bundle_identifier);
+
+}  // namespace sim::runner

@@ -1,0 +1,133 @@
+#include "runner/targets.h"
+
+#include "UIKit/uikit_control.h"
+#include "json/json_writer.h"
+#include "springboard/device_readout.h"
+#include "state/inspector.h"
+
+namespace sim::runner {
+namespace {
+
+Target failure(std::string error) {
+    Target target;
+    target.error = std::move(error);
+    return target;
+}
+
+Target at(CGPoint point) {
+    Target target;
+    target.point = point;
+    return target;
+}
+
+const char* part_selector(scenario::WindowPart part) {
+    switch (part) {
+    case scenario::WindowPart::close: return "closeButton";
+    case scenario::WindowPart::min: return "minButton";
+    case scenario::WindowPart::max: return "maxButton";
+    }
+    return "closeButton";
+}
+
+std::string list_of(const std::vector<std::string>& names) {
+    if (names.empty()) return "none";
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+}  // namespace
+
+CGPoint screen_centre(UIView* view) {
+    uikit_control::ViewInfo info = uikit_control::view_info(view);
+    CGPoint centre{info.bounds.origin.x + info.bounds.size.width / 2, info.bounds.origin.y + info.bounds.size.height / 2};
+    return uikit_control::convert_to_screen(view, centre);
+}
+
+UIView* floating_window(long n, std::string* error) {
+    std::vector<UIView*> windows = inspect::floating_windows();
+    if (n >= 0 && static_cast<std::size_t>(n) < windows.size()) return windows[static_cast<std::size_t>(n)];
+    if (!inspect::overlay_window())
+        *error = "there is no overlay window (the product is not loaded, or the home screen has not launched)";
+    else
+        *error = "there is no floating window " + std::to_string(n) + " (" +
+                 (windows.empty() ? std::string("none is open") : std::to_string(windows.size()) + " open, 0 to " +
+                                                                     std::to_string(windows.size() - 1)) +
+                 ")";
+    return nullptr;
+}
+
+std::string window_label(long n, UIView* window) {
+    id label = inspect::object(window, "titleLabel");
+    auto text = uikit_control::view_info(static_cast<UIView*>(label)).text;
+    std::string name = "window " + std::to_string(n);
+    if (text && !text->empty()) name += " " + json::quote(*text);
+    return name;
+}
+
+Target button_point(UIView* window, scenario::WindowPart part) {
+    id button = inspect::object(window, part_selector(part));
+    if (!button) return failure(std::string("the window has no ") + part_selector(part));
+    return at(screen_centre(static_cast<UIView*>(button)));
+}
+
+Target title_bar_point(UIView* window) {
+    auto* bar = static_cast<UIView*>(inspect::object(window, "titleBar"));
+    if (!bar) return failure("the window has no titleBar");
+    uikit_control::ViewInfo info = uikit_control::view_info(bar);
+    const CGRect b = info.bounds;
+    const double y = b.origin.y + b.size.height / 2;
+    // Outwards from the middle in twentieths of the width.
+    for (int k = 0; k <= 10; ++k) {
+        for (int sign : {1, -1}) {
+            if (k == 0 && sign == -1) continue;
+            double x = b.origin.x + b.size.width * (0.5 + sign * k * 0.05);
+            CGPoint screen = uikit_control::convert_to_screen(bar, CGPoint{x, y});
+            if (uikit_control::touch_target(screen) == bar) return at(screen);
+        }
+    }
+    return at(screen_centre(bar));
+}
+
+Target stretch_point(UIView* window) {
+    id handle = inspect::object(window, "sizeChanger");
+    if (!handle) return failure("the window has no sizeChanger");
+    return at(screen_centre(static_cast<UIView*>(handle)));
+}
+
+Target card_point(const std::string& bundle_identifier) {
+    if (!springboard::switcher_visible()) return failure("the app switcher is not open (open it with `switcher`)");
+    std::vector<std::string> names;
+    for (const auto& card : springboard::switcher_cards()) {
+        if (card.bundle_identifier == bundle_identifier) {
+            const CGRect& r = card.screen_rect;
+            return at(CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        }
+        names.push_back(card.bundle_identifier);
+    }
+    return failure("the switcher has no card for " + bundle_identifier + " (cards: " + list_of(names) + ")");
+}
+
+Target icon_point(const std::string& bundle_identifier) {
+    auto rect = springboard::icon_rect(bundle_identifier);
+    if (!rect) {
+        std::vector<std::string> names;
+        for (const auto& icon : springboard::icons()) names.push_back(icon.bundle_identifier);
+        return failure("the home screen has no icon for " + bundle_identifier + " (icons: " + list_of(names) + ")");
+    }
+    return at(CGPoint{rect->origin.x + rect->size.width / 2, rect->origin.y + rect->size.height / 2});
+}
+
+Target menu_row_point(const std::string& title) {
+    std::vector<std::string> titles;
+    for (const auto& row : springboard::quick_action_rows()) {
+        if (row.title == title) {
+            const CGRect& r = row.screen_rect;
+            return at(CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        }
+        titles.push_back(json::quote(row.title));
+    }
+    return failure("the quick-action menu has no entry " + json::quote(title) + " (entries: " + list_of(titles) + ")");
+}
+
+}  // namespace sim::runner

@@ -1,0 +1,34 @@
+#pragma once
+
+// Parsing a scenario file into commands, before anything runs: an unknown command,
+// a bad number, a word out of place, a setting after `boot` or an action before it
+// is reported as "FILE:LINE: what is wrong" and nothing of the scenario runs. What
+// can only be known on the device (a file that is missing, a card or window that
+// does not exist, an expectation that fails) is the runner's to report.
+//
+// Thread rule: pure functions.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scenario/scenario.h"
+
+namespace sim::scenario {
+
+struct ParseOutcome {
+    std::optional<Scenario> scenario;
+    // "FILE:LINE: what is wrong" when there is no scenario.
+    std::string error;
+};
+
+// `file_name` names the file in messages; `folder` is where host paths of `file`
+// lines are taken from.
+ParseOutcome parse_scenario(std::string_view text, const std::string& file_name, const std::filesystem::path& folder);
+
+// Reads and parses a scenario file; a file that cannot be read is reported as
+// "FILE: cannot read: reason".
+ParseOutcome parse_scenario_file(const std::filesystem::path& path);
+
+}  // namespace sim::scenario

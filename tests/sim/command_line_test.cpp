@@ -1,0 +1,69 @@
+// The command line: subcommands, their options and the usage errors that keep a
+// mistyped flag from being taken for a scenario.
+
+#include <gtest/gtest.h>
+
+#include "cli/command_line.h"
+
+namespace sim::cli {
+namespace {
+
+TEST(CommandLine, ReadsEachSubcommandsOptions) {
+    ParsedCommandLine run = parse_command_line({"run", "a.scenario", "--out", "o", "--summary", "--device", "d"});
+    ASSERT_TRUE(run.options) << run.error;
+    EXPECT_EQ(run.options->mode, Mode::run);
+    EXPECT_EQ(run.options->scenario_path, "a.scenario");
+    EXPECT_EQ(run.options->out_dir, "o");
+    EXPECT_EQ(run.options->device_dir, "d");
+    EXPECT_TRUE(run.options->summary);
+
+    ParsedCommandLine shot = parse_command_line({"shot", "a.scenario", "--scale", "3", "--png", "x.png", "--keep"});
+    ASSERT_TRUE(shot.options) << shot.error;
+    EXPECT_EQ(shot.options->scale, 3);
+    EXPECT_EQ(shot.options->png_name, "x.png");
+    EXPECT_TRUE(shot.options->keep);
+
+    ParsedCommandLine demo = parse_command_line({"demo", "--no-screenshots"});
+    ASSERT_TRUE(demo.options);
+    EXPECT_TRUE(demo.options->no_screenshots);
+
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"--help"}, {"help", "run"}, {"run", "--help"}}) {
+        ParsedCommandLine help = parse_command_line(arguments);
+        ASSERT_TRUE(help.options);
+        EXPECT_EQ(help.options->mode, Mode::help);
+        EXPECT_TRUE(help_text(help.options->help_topic));
+    }
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnow) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"play"}, "unknown command \"play\""},
+        {{"run"}, "the scenario file is missing"},
+        {{"run", "a", "b"}, "unexpected argument \"b\""},
+        {{"run", "a", "--summry"}, "unknown option --summry"},
+        {{"run", "a", "--out"}, "--out needs a folder"},
+        {{"demo", "--summary"}, "unknown option --summary"},
+        {{"shot", "a", "--scale", "two"}, "bad number \"two\" for --scale"},
+        {{"shot", "a", "--scale", "0"}, "--scale: "},
+        {{"help", "fly"}, "unknown command \"fly\""},
+    };
+    for (const Case& c : cases) {
+        ParsedCommandLine parsed = parse_command_line(c.arguments);
+        EXPECT_FALSE(parsed.options) << c.message;
+        EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(CommandLine, EveryHelpNamesItsClockEffects) {
+    ASSERT_TRUE(help_text("run"));
+    EXPECT_NE(help_text("run")->find("doubletap X Y                two taps 0.15 s apart; +0.2 s"), std::string::npos);
+    EXPECT_NE(help_text("demo")->find("--no-screenshots"), std::string::npos);
+    EXPECT_NE(help_text("shot")->find("--scale N"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sim::cli

@@ -1,0 +1,198 @@
+// The scenario language: what each line becomes, and the FILE:LINE message of each
+// kind of mistake, found before anything runs.
+
+#include <gtest/gtest.h>
+
+#include "json/json_writer.h"
+#include "scenario/scenario_parser.h"
+#include "scenario/tokenizer.h"
+
+namespace sim::scenario {
+namespace {
+
+Scenario parsed(const std::string& text) {
+    ParseOutcome outcome = parse_scenario(text, "t.scenario", "/scenarios");
+    EXPECT_TRUE(outcome.scenario) << outcome.error;
+    return outcome.scenario.value_or(Scenario{});
+}
+
+TEST(Tokenizer, SplitsWordsQuotesAndComments) {
+    Tokens tokens = tokenize(R"(app com.x "My \"Big\" App" shortcuts="A, B" # the rest "is" ignored)");
+    ASSERT_TRUE(tokens.error.empty());
+    ASSERT_EQ(tokens.words.size(), 4u);
+    EXPECT_EQ(tokens.words[2].text, "My \"Big\" App");
+    EXPECT_TRUE(tokens.words[2].quoted);
+    EXPECT_EQ(tokens.words[3].text, "shortcuts=A, B");
+    EXPECT_EQ(tokens.words[1].offset, 4u);
+    EXPECT_EQ(tokenize("tap 1 2#no space before the comment").words.size(), 3u);
+    EXPECT_FALSE(tokenize(R"(step "open)").error.empty());
+    EXPECT_EQ(strip_comment(R"(expect a == "# kept" # dropped)"), R"(expect a == "# kept" )");
+}
+
+TEST(ScenarioParser, ReadsDeviceSettings) {
+    Scenario s = parsed(
+        "# a comment line\n"
+        "\n"
+        "os 14.8\n"
+        "idiom pad\n"
+        "screen 820x1180\n"
+        "app com.x \"My App\" running frame=0,0,300,600 orientation=3 layers=app,keyboard medusa=no launch=1.5 "
+        "shortcuts=\"New Note,Search\"\n"
+        "app com.y Plain shortcuts=none layers=none\n"
+        "file /var/mobile/Library/Preferences/t.plist theme/t.plist\n"
+        "remove /Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib\n"
+        "without-class SBIconView\n"
+        "keepalive\n"
+        "boot\n");
+    ASSERT_EQ(s.commands.size(), 10u);
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_EQ(s.commands[0].os, (device::OSVersion{14, 8, 0}));
+    EXPECT_EQ(s.commands[1].idiom, 1);
+    EXPECT_EQ(s.commands[2].screen.width, 820);
+    const springboard::AppConfig& app = s.commands[3].app;
+    EXPECT_EQ(app.bundle_identifier, "com.x");
+    EXPECT_EQ(app.display_name, "My App");
+    EXPECT_TRUE(app.running_at_boot);
+    ASSERT_TRUE(app.scene_frame);
+    EXPECT_EQ(app.scene_frame->size.height, 600);
+    EXPECT_EQ(app.interface_orientation, 3);
+    EXPECT_EQ(app.layers, (std::vector{springboard::LayerKind::app, springboard::LayerKind::keyboard}));
+    EXPECT_FALSE(app.medusa_capable);
+    EXPECT_EQ(app.launch_delay_ns, 1'500'000'000u);
+    EXPECT_EQ(app.shortcut_titles, (std::vector<std::string>{"New Note", "Search"}));
+    EXPECT_FALSE(s.commands[4].app.shortcut_titles);
+    EXPECT_TRUE(s.commands[4].app.layers.empty());
+    EXPECT_EQ(s.commands[5].device_path, "/var/mobile/Library/Preferences/t.plist");
+    EXPECT_EQ(s.commands[5].host_path, "/scenarios/theme/t.plist");
+    EXPECT_EQ(s.commands[7].name, "SBIconView");
+    EXPECT_EQ(s.commands[9].verb, Verb::boot);
+    EXPECT_TRUE(s.boots());
+}
+
+TEST(ScenarioParser, ReadsActionsWithTheirDefaults) {
+    Scenario s = parsed(
+        "step \"Before boot\"\n"
+        "boot\n"
+        "longpress 10 20\n"
+        "longpress 10 20 1.5\n"
+        "drag 1 2 3 4\n"
+        "drag 1 2 3 4 5\n"
+        "title 0 drag 10 -20 4\n"
+        "title 2 tap\n"
+        "stretch 1 drag 5 6\n"
+        "stretch 1 doubletap\n"
+        "button 3 max\n"
+        "touch down 1.5 2\n"
+        "touch up\n"
+        "quickaction com.x\n"
+        "quickaction com.x \"New Note\"\n"
+        "layers com.x app,external\n"
+        "scene com.x frame=0,0,100,200 orientation=4\n"
+        "launch com.x suspended\n"
+        "screenshot shots/a.png scale=3\n"
+        "expect windows.0.frame == [0, 100, 195, 448]   # \"quoted\" comment\n"
+        "expect windows.0.title == \"A # not a comment\"\n"
+        "state\n");
+    const auto& c = s.commands;
+    ASSERT_EQ(c.size(), 22u);
+    EXPECT_EQ(c[0].verb, Verb::step);
+    EXPECT_EQ(c[0].name, "Before boot");
+    EXPECT_DOUBLE_EQ(c[2].seconds, 0.6);
+    EXPECT_DOUBLE_EQ(c[3].seconds, 1.5);
+    EXPECT_EQ(c[4].steps, 10);
+    EXPECT_EQ(c[5].steps, 5);
+    EXPECT_EQ(c[5].to.y, 4);
+    EXPECT_EQ(c[6].verb, Verb::title_drag);
+    EXPECT_EQ(c[6].to.y, -20);
+    EXPECT_EQ(c[6].steps, 4);
+    EXPECT_EQ(c[7].verb, Verb::title_tap);
+    EXPECT_EQ(c[7].window, 2);
+    EXPECT_EQ(c[8].verb, Verb::stretch_drag);
+    EXPECT_EQ(c[9].verb, Verb::stretch_doubletap);
+    EXPECT_EQ(c[10].part, WindowPart::max);
+    EXPECT_EQ(c[11].verb, Verb::touch_down);
+    EXPECT_EQ(c[11].point.x, 1.5);
+    EXPECT_EQ(c[12].verb, Verb::touch_up);
+    EXPECT_EQ(c[13].title, "Vantric2");
+    EXPECT_EQ(c[14].title, "New Note");
+    EXPECT_EQ(c[15].layers.size(), 2u);
+    ASSERT_TRUE(c[16].frame);
+    EXPECT_EQ(c[16].scene_orientation, 4);
+    EXPECT_TRUE(c[17].suspended);
+    EXPECT_EQ(c[18].scale, 3);
+    EXPECT_EQ(c[19].name, "windows.0.frame");
+    EXPECT_EQ(json::write(c[19].expected, json::Style::compact), "[0,100,195,448]");
+    EXPECT_EQ(c[19].source, "expect windows.0.frame == [0, 100, 195, 448]");
+    EXPECT_EQ(c[20].expected.as_string(), "A # not a comment");
+}
+
+TEST(ScenarioParser, ReportsMistakesWithFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"frobnicate", "t.scenario:1: unknown command \"frobnicate\""},
+        {"\"boot\"", "t.scenario:1: unknown command \"boot\""},
+        {"boot\nwait 1O", "t.scenario:2: bad number \"1O\" for the wait"},
+        {"boot\nwait inf", "t.scenario:2: bad number \"inf\""},
+        {"boot\nwait -1", "t.scenario:2: the wait -1 is out of range"},
+        {"boot\ntap 1 2 3", "t.scenario:2: tap: expected `tap X Y`"},
+        {"boot\ntap x 2", "t.scenario:2: bad number \"x\" for the touch point"},
+        {"expect windows.length == 1", "t.scenario:1: expect before boot: the device has not booted yet"},
+        {"tap 1 2", "t.scenario:1: tap before boot"},
+        {"boot\nos 15.0", "t.scenario:2: os after boot: device settings come before the boot line (1)"},
+        {"boot\n\nboot", "t.scenario:3: the device has already booted (line 1)"},
+        {"app a \"A\"\napp a \"B\"", "t.scenario:2: app a is already installed (line 1)"},
+        {"boot\nbutton 0 shut", "t.scenario:2: button: unknown button \"shut\""},
+        {"boot\nbutton first close", "t.scenario:2: bad number \"first\" for window number"},
+        {"boot\ntitle 0 fling 1 2", "t.scenario:2: title: unknown action \"fling\""},
+        {"boot\nstretch 0 tap", "t.scenario:2: stretch: unknown action \"tap\""},
+        {"boot\nexpect windows.length = 1", "t.scenario:2: expect: expected `expect PATH == VALUE`"},
+        {"boot\nexpect windows.length == [1,", "t.scenario:2: expect: the value is not JSON"},
+        {"boot\nexpect windows.length ==", "t.scenario:2: expect: the value is missing"},
+        {"boot\nexpect a b == 1", "t.scenario:2: expect: the path \"a b\" holds a space"},
+        {"boot\nexpect x == 1 2", "t.scenario:2: expect: unexpected text after the value: \"2\""},
+        {"os fifteen", "t.scenario:1: os: bad version \"fifteen\""},
+        {"os 15", "t.scenario:1: os: bad version \"15\""},
+        {"idiom watch", "t.scenario:1: idiom: unknown idiom \"watch\""},
+        {"screen 390by844", "t.scenario:1: screen: expected WxH"},
+        {"screen 0x844", "t.scenario:1: screen: 0x844 is out of range"},
+        {"app a", "t.scenario:1: app: expected"},
+        {"app a \"A\" frame=0,0,10", "t.scenario:1: frame needs four numbers"},
+        {"app a \"A\" frame=0,0,0,10", "needs a positive width and height"},
+        {"app a \"A\" orientation=5", "t.scenario:1: orientation 5 is out of range (1 to 4)"},
+        {"app a \"A\" layers=app,window", "t.scenario:1: unknown layer kind \"window\""},
+        {"app a \"A\" medusa=maybe", "medusa= takes yes or no"},
+        {"app a \"A\" colour=red", "t.scenario:1: app: unknown option \"colour=\""},
+        {"app a \"A\" sleeping", "t.scenario:1: app: unknown word \"sleeping\""},
+        {"file relative/path x", "t.scenario:1: file: the device path \"relative/path\" must be absolute"},
+        {"remove /var/../etc/passwd", "t.scenario:1: remove: the device path \"/var/../etc/passwd\" may not contain .."},
+        {"remove /", "names the device root itself"},
+        {"without-class NSNothing", "t.scenario:1: without-class: \"NSNothing\" is not a class of the home screen"},
+        {"boot\ndrag 1 2 3 4 0", "t.scenario:2: steps 0 is out of range (1 to 1000)"},
+        {"boot\nlongpress 1 2 0", "t.scenario:2: the hold 0 is out of range"},
+        {"boot\norientation 7", "t.scenario:2: device orientation 7 is out of range (0 to 6)"},
+        {"boot\nstatusbar 0", "t.scenario:2: status-bar orientation 0 is out of range (1 to 4)"},
+        {"boot\nscreenshot a.png scale=20", "t.scenario:2: screenshot: "},
+        {"boot\nscreenshot a.png size=2", "t.scenario:2: screenshot: unknown word \"size=2\""},
+        {"boot\nscene com.x", "t.scenario:2: scene: expected"},
+        {"boot\nlaunch com.x now", "t.scenario:2: launch: unknown word \"now\""},
+        {"boot\ntouch press 1 2", "t.scenario:2: touch: unknown phase \"press\""},
+        {"step \"open", "t.scenario:1: a double quote is not closed"},
+    };
+    for (const Case& c : cases) {
+        ParseOutcome outcome = parse_scenario(c.text, "t.scenario", "/scenarios");
+        EXPECT_FALSE(outcome.scenario) << c.text;
+        EXPECT_NE(outcome.error.find(c.message), std::string::npos) << c.text << "\n  gave: " << outcome.error;
+    }
+}
+
+TEST(ScenarioParser, AMissingFileIsReportedByName) {
+    ParseOutcome outcome = parse_scenario_file("/nonexistent/x.scenario");
+    EXPECT_FALSE(outcome.scenario);
+    EXPECT_EQ(outcome.error, "/nonexistent/x.scenario: cannot read: no such file");
+}
+
+}  // namespace
+}  // namespace sim::scenario
