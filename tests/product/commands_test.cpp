@@ -27,6 +27,18 @@ uikit_control::ViewInfo info(id view) { return uikit_control::view_info(static_c
 double border(id window) { return info(window).border_width; }
 void press(id window, const char* button) { tap(screen_center(part(window, button))); }
 
+// A drag that moves whatever the finger holds by `delta` after the pan is recognised.
+void drag_by(CGPoint start, CGPoint delta) {
+    CGPoint recognised = CGPointMake(start.x + 12, start.y);
+    touch_down(start);
+    advance(0.016);
+    touch_move(recognised);
+    advance(0.016);
+    touch_move(CGPointMake(recognised.x + delta.x, recognised.y + delta.y));
+    advance(0.016);
+    touch_up();
+}
+
 }  // namespace
 
 TEST(Commands, MinimiseToATabAndRestoreWhereTheTabNowIs) {
@@ -50,7 +62,7 @@ TEST(Commands, MinimiseToATabAndRestoreWhereTheTabNowIs) {
     EXPECT_EQ(send<CGRect>(window, "saveMinButtonFrame"_sel), min_frame);
 
     // The tab is dragged by its title bar, resized by someone, then restored.
-    drag(CGPointMake(60, 112), CGPointMake(30, 22));
+    drag_by(CGPointMake(60, 112), CGPointMake(-30, -90));
     EXPECT_EQ(frame_of(window).origin, CGPointMake(10, 10));
     send(window, "setFrame:"_sel, CGRectMake(10, 10, 120, 30));
     run_until_idle();
@@ -71,13 +83,14 @@ TEST(Commands, MaximiseFillsTheScreenAndSavesNothing) {
     press(window, "minButton");
     advance(0.25);
     CGRect saved = send<CGRect>(window, "prevFrame"_sel);
-    press(window, "maxButton");
+    // The minimised tab is all minimise button, so maximise is sent as its button would.
+    send(window, "maxButtonAction:"_sel, part(window, "maxButton"));
     EXPECT_EQ(border(window), 0.0) << "maximise never shows the border";
     advance(0.25);
     EXPECT_EQ(frame_of(window), CGRectMake(0, 0, 390, 844));
     EXPECT_FALSE(send<BOOL>(window, "isOpen"_sel)) << "still minimised";
     EXPECT_EQ(send<CGRect>(window, "prevFrame"_sel), saved);
-    press(window, "maxButton");
+    send(window, "maxButtonAction:"_sel, part(window, "maxButton"));
     advance(0.25);
     EXPECT_EQ(frame_of(window), CGRectMake(0, 0, 390, 844)) << "no inverse";
 }

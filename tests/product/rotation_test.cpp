@@ -51,13 +51,13 @@ TEST(Rotation, TheLongPressActionActsOnBeganOnly) {
     run_until_idle();
     springboard::turn_device(4);
     advance(1);
-    touch_down(CGPointMake(190, 400));
+    touch_down(screen_center(send<id>(window, "mainView"_sel)));  // through the turned overlay
     advance(0.6);  // began: the device says landscape right
     CGAffineTransform began = transform_of(window);
     EXPECT_NE(began, CGAffineTransformIdentity);
     springboard::turn_device(1);
     advance(1);
-    touch_move(CGPointMake(192, 402));  // changed: nothing
+    touch_move(screen_center(send<id>(window, "titleBar"_sel)));  // changed: nothing
     touch_up();                          // ended: nothing
     EXPECT_EQ(transform_of(window), began);
 }

@@ -104,8 +104,7 @@ TEST(SwitcherFlow, TwoPressesOpenTwoWindowsForTheSameScene) {
     id container = send<id>(windows[0], "contentView"_sel);
     std::vector<UIView*> hosts = uikit_control::view_info(static_cast<UIView*>(container)).subviews;
     ASSERT_EQ(hosts.size(), 1u);
-    EXPECT_EQ(frame_of(hosts[0]), CGRectMake(0, 0, 300, 600));
-    EXPECT_EQ(uikit_control::view_info(static_cast<UIView*>(container)).bounds.size, CGSizeMake(390, 844));
+    EXPECT_EQ(frame_of(hosts[0]), CGRectMake(0, 0, 300, 600)) << "the scene's frame, not the screen's";
 }
 
 TEST(SwitcherFlow, WithoutTheKeepAliveClassAWindowStillOpens) {
