@@ -43,7 +43,7 @@ TEST(Rotation, TheLongPressActionActsOnBeganOnly) {
     boot(standard_setup());
     id window = make_window("com.example.notes");
     send(overlay(), "addSubview:"_sel, window);
-    send(window, "setFrame:"_sel, CGRectMake(40, 200, 300, 400));
+    send(window, "setFrame:"_sel, CGRectMake(40, 40, 300, 300));  // on screen in both orientations
     // Nothing in the system attaches it; a recogniser of the test's own does.
     Ref<> press = adopt(send<id>(send<id>(objc_getClass("UILongPressGestureRecognizer"), "alloc"_sel),
                                  "initWithTarget:action:"_sel, window, "sizeChangeLongPressAction:"_sel));
