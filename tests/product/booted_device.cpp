@@ -106,6 +106,9 @@ void run_until_idle() { dispatch_control::run_until_idle(std::uint64_t(60) * 1'0
 id overlay() { return send<id>(objc_getClass("FWPassthroughWindow"), "sharedInstance"_sel); }
 
 std::vector<id> floating_windows() {
+    // Drained here: the subviews array would otherwise hold the windows until the
+    // test's outermost pool ends.
+    AutoreleasePool pool;
     std::vector<id> windows;
     id subviews = send<id>(overlay(), "subviews"_sel);
     unsigned long count = send<unsigned long>(subviews, "count"_sel);
@@ -127,6 +130,7 @@ id make_window(const std::string& bundle_identifier) {
 }
 
 CGPoint screen_center(id view) {
+    AutoreleasePool pool;
     CGRect bounds = send<CGRect>(view, "bounds"_sel);
     CGPoint local{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
     return uikit_control::convert_to_screen(static_cast<UIView*>(view), local);
