@@ -140,6 +140,10 @@ Narrator::Snapshot Narrator::take() {
         w.frame = uikit_control::view_info(view).frame;
         w.open = inspect::get<bool>(view, "isOpen").value_or(true);
         w.aspect_lock = inspect::get<bool>(view, "isAspectLock").value_or(true);
+        if (id content = inspect::object(view, "contentView")) {
+            CGAffineTransform t = uikit_control::view_info(static_cast<UIView*>(content)).transform;
+            w.content_scale = CGSize{t.a, t.d};
+        }
         s.windows.push_back(std::move(w));
     }
     s.switcher = springboard::switcher_visible();
@@ -151,12 +155,19 @@ Narrator::Snapshot Narrator::take() {
     s.external_window = inspect::external_layer_window() != nullptr;
     s.keyboard_window = inspect::keyboard_layer_window() != nullptr;
     s.scenes = springboard::scenes();
+    s.apps = springboard::apps();
     return s;
 }
 
 std::vector<std::string> Narrator::changes(const Snapshot& before, const Snapshot& after) {
     std::vector<std::string> lines;
     if (!before.overlay && after.overlay) lines.push_back("the overlay window is shown");
+    for (const auto& app : after.apps) {
+        for (const auto& old : before.apps) {
+            if (old.bundle_identifier != app.bundle_identifier || old.running == app.running) continue;
+            lines.push_back(app.display_name + (app.running ? " started" : " ended"));
+        }
+    }
     if (!before.switcher && after.switcher)
         lines.push_back("the switcher opened with " + std::to_string(after.cards) + (after.cards == 1 ? " card" : " cards"));
     if (before.switcher && !after.switcher) lines.push_back("the switcher closed");
@@ -187,7 +198,11 @@ std::vector<std::string> Narrator::changes(const Snapshot& before, const Snapsho
         }
         std::string name = window_words(i, a.title);
         if (!b) {
-            lines.push_back(name + " opened at " + rect_words(a.frame));
+            std::string line = name + " opened at " + rect_words(a.frame);
+            if (a.content_scale.width != 0 || a.content_scale.height != 0)
+                line += ", showing its app at " + number_words(a.content_scale.width) + " x " +
+                        number_words(a.content_scale.height);
+            lines.push_back(line);
             continue;
         }
         if (b->title != a.title) lines.push_back(name + " is now titled " + json::quote(a.title));
@@ -201,6 +216,9 @@ std::vector<std::string> Narrator::changes(const Snapshot& before, const Snapsho
             else if (same_origin) lines.push_back(name + " resized to " + rect_words(a.frame));
             else lines.push_back(name + " now at " + rect_words(a.frame));
         }
+        if (a.open && (b->content_scale.width != a.content_scale.width || b->content_scale.height != a.content_scale.height))
+            lines.push_back(name + " shows its app at " + number_words(a.content_scale.width) + " x " +
+                            number_words(a.content_scale.height));
         if (b->aspect_lock != a.aspect_lock) lines.push_back(name + (a.aspect_lock ? " aspect lock on" : " aspect lock off"));
         if (i + 1 == after.windows.size() && after.windows.size() > 1 && before_index + 1 != before.windows.size())
             lines.push_back(name + " came to the front");

@@ -49,6 +49,8 @@ private:
         CGRect frame{};
         bool open = true;
         bool aspect_lock = true;
+        // The content view's scale (a, d of its transform); 0, 0 without one.
+        CGSize content_scale{};
     };
     struct Snapshot {
         bool overlay = false;
@@ -62,6 +64,7 @@ private:
         bool external_window = false;
         bool keyboard_window = false;
         std::vector<springboard::SceneInfo> scenes;
+        std::vector<springboard::AppInfo> apps;
     };
     static Snapshot take();
     static std::vector<std::string> changes(const Snapshot& before, const Snapshot& after);
