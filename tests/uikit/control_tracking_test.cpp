@@ -86,8 +86,8 @@ TEST_F(Tracking, ARecogniserThatTakesTheTouchCancelsTheControlsTracking) {
 TEST_F(Tracking, ARepeatedTouchDownComesWithAQuickSecondTap) {
     play({down(125, 120), up(), wait(250), down(127, 121), up()});
     EXPECT_EQ(take_log(), (Log{"b:down", "b:up-inside", "b:down", "b:down-repeat", "b:up-inside"}));
-    play({wait(1000), down(125, 120), up(), wait(301), down(125, 120), up()});
-    EXPECT_EQ(take_log(), (Log{"b:down", "b:up-inside", "b:down", "b:up-inside"})) << "too late to repeat";
+    play({wait(1000), down(125, 120), up(), wait(300), down(125, 120), up()});
+    EXPECT_EQ(take_log(), (Log{"b:down", "b:up-inside", "b:down", "b:up-inside"})) << "0.3 s is too late to repeat, as for a double tap";
 }
 
 TEST_F(Tracking, ADisabledControlFollowsNothingAndPassesItsTouchesOn) {

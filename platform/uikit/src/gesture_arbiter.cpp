@@ -9,7 +9,6 @@
 #include <string>
 
 #include "UIKit/UITouch.h"
-#include "control_state.h"
 #include "gesture_state.h"
 #include "touch_delivery.h"
 #include "touch_state.h"

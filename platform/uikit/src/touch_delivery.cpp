@@ -4,6 +4,7 @@
 
 #include "touch_delivery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -161,7 +162,7 @@ UIView* begin_touch(CGPoint point) {
     TouchState& ts = touch_state(touch);
     ts.phase = UITouchPhaseBegan;
     const dispatch_time_t now = dispatch_control::now();
-    if (g_last_tap.valid && now - g_last_tap.ended_at <= std::uint64_t(std::llround(UITouchMultiTapInterval * 1e9)) &&
+    if (g_last_tap.valid && now - g_last_tap.ended_at < std::uint64_t(std::llround(UITouchMultiTapInterval * 1e9)) &&
         std::hypot(point.x - g_last_tap.down.x, point.y - g_last_tap.down.y) <= UITouchMultiTapDistance)
         ts.tap_count = g_last_tap.count + 1;
     id event = touch_event();

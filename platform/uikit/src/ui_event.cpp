@@ -6,7 +6,6 @@
 #include "foundation_bridge.h"
 #include "gesture_arbiter.h"
 #include "touch_state.h"
-#include "view_hierarchy.h"
 
 namespace uikit_impl {
 

@@ -3,10 +3,10 @@
 // UITapGestureRecognizer: a discrete recogniser of one or more quick taps.
 // `numberOfTapsRequired` (NSUInteger, 1 by default) taps of `numberOfTouchesRequired`
 // fingers (1; this screen has one finger, so any other number never recognises).
-// Each tap must lift within UITapMaximumPressDuration of going down and move no more
-// than UITapAllowableMovement points from where it went down; each following tap
-// must go down within UITapMaximumIntervalBetweenTaps of the previous tap's end and
-// within UITouchMultiTapDistance points of where the first tap went down. Breaking
+// Each tap must lift less than UITapMaximumPressDuration after going down and move
+// no more than UITapAllowableMovement points from where it went down; each following
+// tap must go down less than UITapMaximumIntervalBetweenTaps after the previous tap
+// lifted and within UITouchMultiTapDistance points of where the first tap went down. Breaking
 // any of these fails the recogniser (at once, or when the time runs out, on a timer
 // of the main queue). It is recognised when the last tap lifts; `locationInView:`
 // then answers where that tap lifted. Main thread only.

@@ -11,9 +11,9 @@
 // `previousLocationInView:` convert the finger's screen position into the given
 // view's coordinates with the view's geometry as it is when asked (transforms
 // included); nil names the touch's window. `tapCount` counts quick taps at one
-// spot: a touch that goes down within UITouchMultiTapInterval of the previous
-// touch's end and within UITouchMultiTapDistance points of where that touch went
-// down counts one more than it, otherwise it counts 1. `gestureRecognizers` lists
+// spot: a touch that goes down less than UITouchMultiTapInterval after the previous
+// touch ended (not cancelled) and within UITouchMultiTapDistance points of where
+// that touch went down counts one more than it, otherwise it counts 1. `gestureRecognizers` lists
 // the recognisers that receive the touch. Main thread only.
 
 #include "UIKit/UIKitDefines.h"

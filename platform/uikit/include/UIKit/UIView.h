@@ -56,6 +56,11 @@
 // caller's borrowed pointer stays good until the current pool drains. `subviews`
 // answers an autoreleased copy, so callers may remove views while walking it.
 //
+// Gesture recognisers (UIGestureRecognizer.h) are held in the order added;
+// `gestureRecognizerShouldBegin:` is asked before one of them begins and answers
+// YES. A view that leaves its window drops the gestures its subtree's recognisers
+// were following.
+//
 // `recursiveDescription` answers the tree dump of uikit_control::describe_tree.
 //
 // Animations (class methods animateWithDuration:...): the animations block runs at
