@@ -12,10 +12,38 @@ namespace {
 
 constexpr const char* main_library = "Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib";
 
+// Libraries are code that nothing on the device writes, so they are hard-linked
+// from the template when the file system allows (a boot then costs no copy of
+// megabytes); `file` and `remove` unlink a device path before changing it, so the
+// template never changes through a link. Everything else is copied.
 std::optional<std::string> copy_template(const fs::path& template_dir, const fs::path& destination) {
     std::error_code ec;
-    fs::copy(template_dir, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) return "cannot copy the device template " + template_dir.string() + " to " + destination.string() + ": " + ec.message();
+    auto problem = [&](const fs::path& what) {
+        return "cannot copy the device template " + template_dir.string() + " to " + destination.string() + " (" +
+               what.string() + "): " + ec.message();
+    };
+    fs::create_directories(destination, ec);
+    if (ec) return problem(destination);
+    for (fs::recursive_directory_iterator it(template_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = destination / fs::relative(it->path(), template_dir);
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) return problem(it->path());
+        if (fs::is_symlink(status)) {
+            fs::copy_symlink(it->path(), target, ec);
+        } else if (fs::is_directory(status)) {
+            fs::create_directories(target, ec);
+        } else if (fs::is_regular_file(status)) {
+            bool linked = false;
+            if (it->path().extension() == ".dylib") {
+                std::error_code link_error;
+                fs::create_hard_link(it->path(), target, link_error);
+                linked = !link_error;
+            }
+            if (!linked) fs::copy_file(it->path(), target, ec);
+        }
+        if (ec) return problem(it->path());
+    }
+    if (ec) return problem(template_dir);
     return std::nullopt;
 }
 
@@ -122,7 +150,9 @@ std::optional<std::string> DeviceRoot::add_file(const std::string& device_path, 
     fs::create_directories(target.parent_path(), ec);
     if (ec) return "cannot make the device folder for " + device_path + ": " + ec.message();
     if (fs::is_directory(target, ec)) return "the device path " + device_path + " is a folder";
-    fs::copy_file(host_file, target, fs::copy_options::overwrite_existing, ec);
+    // Unlinked first: the old file may be a link to the template's.
+    fs::remove(target, ec);
+    fs::copy_file(host_file, target, ec);
     if (ec) return "cannot copy " + host_file.string() + " to " + device_path + ": " + ec.message();
     return std::nullopt;
 }

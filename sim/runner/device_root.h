@@ -8,7 +8,11 @@
 // used and kept as it is, and filled from the template first when it is missing or
 // empty.
 //
-// Device paths are absolute and never reach above the root (device::host_path).
+// The template's libraries are hard-linked rather than copied where the file system
+// allows (nothing on the device writes code); every change of a device path
+// unlinks it first, so a run never changes the template.
+//
+// Device paths are absolute and never reach above the root.
 //
 // Thread rule: one thread.
 
