@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -149,6 +150,29 @@ TEST_F(SimCli, AGivenDeviceRootIsFilledOnceAndKept) {
     // The second run uses the root as the first left it.
     Outcome second = sim({"run", "second.scenario", "--device", "device"});
     EXPECT_EQ(second.status, 0) << second.err;
+}
+
+TEST_F(SimCli, ChangingADeviceLibraryLeavesTheTemplateAlone) {
+    const fs::path library = fs::path(VANTRIC_DEVICE_TEMPLATE) / "Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib";
+    const std::string before = read_file(library);
+    ASSERT_EQ(before.substr(1, 3), "ELF");
+    // A first run fills the root; where the file system allows, its libraries are
+    // links to the template's.
+    write("plain.scenario", "boot\n");
+    ASSERT_EQ(sim({"run", "plain.scenario", "--device", "device"}).status, 0);
+    const fs::path device_library = m_dir / "device/Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib";
+    if (!fs::equivalent(device_library, library)) std::cerr << "note: the device root holds copies, not links\n";
+
+    write("junk.txt", "not a library\n");
+    write("overwrite.scenario",
+          "file /Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib junk.txt\n"
+          "boot\n"
+          "expect loadedLibraries.length == 1\n");
+    Outcome outcome = sim({"run", "overwrite.scenario", "--device", "device"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("a library failed to load"), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_file(device_library), "not a library\n");
+    EXPECT_TRUE(read_file(library) == before) << "the template's library changed";
 }
 
 TEST_F(SimCli, AFreshRootIsRemovedUnlessKept) {
