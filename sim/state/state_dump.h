@@ -8,7 +8,7 @@
 //
 // The keys form a stable contract: new keys may be added, none renamed. Rectangles
 // are [x, y, w, h], points [x, y], colours [r, g, b, a] (null for none), transforms
-// [a, b, c, d, tx, ty]. See state_keys.md beside this file for every key.
+// [a, b, c, d, tx, ty]. sim/README.md lists every key.
 //
 // Thread rule: main thread only.
 
