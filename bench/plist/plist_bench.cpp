@@ -113,9 +113,11 @@ void parse_large_binary_array(benchmark::State& state) {
     for (int i = 0; i < 8000; ++i) items.push_back(plist::Value::integer(i));
     std::string bytes = plist::to_binary(plist::Value::array(std::move(items)));
     auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!plist::parse(span)) state.SkipWithError("does not parse");
+    plist::Limits limits;
+    limits.max_objects = 10000;
+    if (!plist::parse(span, limits)) state.SkipWithError("does not parse");
     for (auto _ : state) {
-        auto value = plist::parse(span);
+        auto value = plist::parse(span, limits);
         benchmark::DoNotOptimize(value);
     }
 }

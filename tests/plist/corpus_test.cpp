@@ -22,9 +22,9 @@ struct CorpusCase {
     Root root;
 };
 
-// What each corpus file reads as. Every file answers a value or nothing; the six
-// XML crashers that libplist alone reads anyway hold NUL bytes or leave elements
-// open, which the structure check refuses.
+// What each corpus file reads as with the default limits. Every file answers a
+// value or nothing; the six XML crashers that libplist alone reads anyway hold NUL
+// bytes or leave elements open, which the structure check refuses.
 const CorpusCase corpus_cases[] = {
     {"crashers/bplist-clusterfuzz-testcase-4766291097288704", Root::nothing},
     {"crashers/bplist-clusterfuzz-testcase-4930725262393344", Root::nothing},
@@ -79,7 +79,7 @@ const CorpusCase corpus_cases[] = {
     {"valid/3.plist", Root::dictionary},
     {"valid/4.plist", Root::dictionary},
     {"valid/5.plist", Root::nothing},
-    {"valid/6.plist", Root::other},
+    {"valid/6.plist", Root::nothing},  // 4001 objects: more than the default allows
     {"valid/7.plist", Root::dictionary},
     {"valid/amp.plist", Root::nothing},
     {"valid/cdata.plist", Root::dictionary},
@@ -146,8 +146,8 @@ TEST(PlistCorpus, EveryFileAnswersItsValueOrNothing) {
         nothings += c.root == Root::nothing;
     }
     EXPECT_EQ(dictionaries, 28);
-    EXPECT_EQ(others, 11);
-    EXPECT_EQ(nothings, 51);
+    EXPECT_EQ(others, 10);
+    EXPECT_EQ(nothings, 52);
 }
 
 TEST(PlistCorpus, TableCoversEveryCommittedFile) {
@@ -193,6 +193,14 @@ TEST(PlistCorpus, ValuesReadAsWritten) {
         ASSERT_TRUE(binary && xml) << name;
         EXPECT_TRUE(*binary == *xml) << name;
     }
+
+    // A large list reads once the limits allow for it.
+    Limits large;
+    large.max_objects = 5000;
+    auto many = read_file(corpus_path("valid/6.plist"), large);
+    ASSERT_TRUE(many && many->as_array());
+    EXPECT_EQ(many->as_array()->size(), 4000u);
+    EXPECT_EQ(many->as_array()->back().as_int64(), 4000);
 
     auto uid = read_file(corpus_path("valid/uid.bplist"));
     ASSERT_TRUE(uid);

@@ -140,6 +140,37 @@ TEST(PlistLimits, BinaryDepthWorkIsBounded) {
     EXPECT_TRUE(xml) << "XML is not bound by depth work";
 }
 
+// Text and data shared among references count once per reference, as libplist
+// copies them: a megabyte string referenced 4000 times would take 4 GB. They may
+// come to max_bytes, and to 16 times the list's size.
+TEST(PlistLimits, BinaryTextAndDataCountPerReference) {
+    auto shared = [](std::size_t size, int references, bool data) {
+        BinaryBuilder builder;
+        builder.array(std::vector<std::uint64_t>(std::size_t(references), 1));
+        std::vector<std::uint8_t> object{std::uint8_t(data ? 0x4F : 0x5F), 0x13};
+        plist_test::put_big_endian(object, size, 8);
+        object.insert(object.end(), size, 'a');
+        builder.add(object);
+        return builder.build(0);
+    };
+    Limits limits;
+    limits.max_bytes = 1000;
+    for (bool data : {false, true}) {
+        EXPECT_TRUE(parse(shared(100, 10, data), limits)) << "1000 bytes";
+        EXPECT_FALSE(parse(shared(100, 11, data), limits)) << "1100 bytes";
+    }
+    EXPECT_FALSE(parse(shared(1000000, 4000, false))) << "4 GB from a 1 MB file";
+
+    // 20 references to a 1000-byte string: 20000 bytes, from a list of about 1100.
+    auto list = shared(1000, 20, false);
+    limits.max_bytes = 100000;
+    ASSERT_LT(list.size() * 16, 20000u);
+    EXPECT_FALSE(parse(list, limits)) << "more than 16 times the list";
+    auto fewer = shared(1000, 16, false);
+    EXPECT_GE(fewer.size() * 16, 16000u);
+    EXPECT_TRUE(parse(fewer, limits));
+}
+
 TEST(PlistLimits, SizeLimitIsExact) {
     std::string xml = "<plist><string>x</string></plist>";
     Limits limits;

@@ -43,6 +43,7 @@ Value every_kind() {
         {"empty array", Value::array()},
         {"empty dictionary", Value::dictionary()},
         {"key <&>", Value::string("escaped key")},
+        {"cl\xc3\xa9 \xe2\x9c\x93", Value::string("a key that binary lists hold as UTF-16")},
         {"", Value::string("empty key")},
         {"nested", Value::array({Value::dictionary({{"m", Value::array({Value::array({Value::integer(1)})})},
                                                     {"b", Value::dictionary({{"x", Value::real(1.5)}})}})})},

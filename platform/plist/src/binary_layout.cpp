@@ -4,13 +4,6 @@
 
 namespace plist::detail {
 
-namespace {
-
-constexpr std::size_t header_size = 8;
-constexpr std::size_t trailer_size = 32;
-
-}  // namespace
-
 bool BinaryLayout::open(std::span<const std::uint8_t> bytes) {
     m_bytes = bytes;
     if (bytes.size() < header_size + 1 + 1 + trailer_size) return false;
@@ -28,14 +21,6 @@ bool BinaryLayout::open(std::span<const std::uint8_t> bytes) {
     m_table = std::size_t(table);
     if (m_count == 0 || m_count > (table_room - m_table) / m_offset_size) return false;
     return m_top < m_count;
-}
-
-bool BinaryLayout::offset(std::uint64_t index, std::size_t& at) const {
-    if (index >= m_count) return false;
-    std::uint64_t offset = big_endian(m_bytes.data() + m_table + index * m_offset_size, m_offset_size);
-    if (offset < header_size || offset >= m_table) return false;
-    at = std::size_t(offset);
-    return true;
 }
 
 bool BinaryLayout::elements(std::size_t at, std::uint64_t& count, std::size_t& start) const {

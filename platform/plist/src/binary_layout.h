@@ -37,7 +37,13 @@ public:
     std::size_t ref_size() const { return m_ref_size; }
 
     // Where object index starts; false when the index or its offset is out of range.
-    bool offset(std::uint64_t index, std::size_t& at) const;
+    bool offset(std::uint64_t index, std::size_t& at) const {
+        if (index >= m_count) return false;
+        std::uint64_t offset = big_endian(m_bytes.data() + m_table + index * m_offset_size, m_offset_size);
+        if (offset < header_size || offset >= m_table) return false;
+        at = std::size_t(offset);
+        return true;
+    }
     std::uint8_t marker(std::size_t at) const { return m_bytes[at]; }
     static BinaryType type(std::uint8_t marker) { return BinaryType(marker >> 4); }
     static bool is_container(std::uint8_t marker) {
@@ -61,10 +67,20 @@ public:
     std::size_t objects_end() const { return m_table; }
 
     static std::uint64_t big_endian(const std::uint8_t* p, std::size_t size) {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) value = (value << 8) | p[i];
-        return value;
+        switch (size) {
+        case 1: return p[0];
+        case 2: return std::uint64_t(p[0]) << 8 | p[1];
+        case 4: return std::uint64_t(p[0]) << 24 | std::uint64_t(p[1]) << 16 | std::uint64_t(p[2]) << 8 | p[3];
+        default: {
+            std::uint64_t value = 0;
+            for (std::size_t i = 0; i < size; ++i) value = (value << 8) | p[i];
+            return value;
+        }
+        }
     }
+
+    static constexpr std::size_t header_size = 8;
+    static constexpr std::size_t trailer_size = 32;
 
 private:
     std::span<const std::uint8_t> m_bytes;

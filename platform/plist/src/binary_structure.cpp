@@ -17,12 +17,19 @@ namespace {
 // and bounded too, at this many times max_objects.
 constexpr std::uint64_t depth_work_per_object = 16;
 
-// What the walk knows of a container object. Counts fit 32 bits: the bounds never
-// allow more (see reader.cpp).
+// Text and data shared among references are copied for each: their copies may come
+// to max_bytes, and to no more than this many times the list's own size, so that a
+// small file cannot swell into a large one.
+constexpr std::uint64_t payload_per_byte = 16;
+
+// What the walk knows of an object: of a container, what its tree holds; of a
+// string or data, that it was checked (done) and its size. Counts fit 32 bits: the
+// bounds never allow more (see reader.cpp).
 enum class State : std::uint8_t { unseen, open, done };
 struct Reached {
     std::uint32_t objects;     // objects in its tree, itself included
     std::uint32_t depth_work;  // the depths of those objects below it, summed
+    std::uint32_t payload;     // bytes of text and data in its tree
     std::uint16_t height;      // containers nested in its tree, itself included
     State state;
 };
@@ -36,6 +43,7 @@ struct Pending {
     std::uint64_t keys;        // of those, dictionary keys (they come first)
     std::uint64_t objects;     // objects found in its tree so far, itself included
     std::uint64_t depth_work;  // their depths below it, summed
+    std::uint64_t payload;     // bytes of text and data among them
     std::uint16_t height;      // nesting found in its tree so far, itself included
 };
 
@@ -52,6 +60,7 @@ public:
 
     bool run(std::span<const std::uint8_t> bytes) {
         if (!m_layout.open(bytes)) return false;
+        m_max_payload = std::min<std::uint64_t>(m_bounds.max_bytes, payload_per_byte * bytes.size());
         std::uint64_t count = m_layout.object_count();
         if (count <= inline_objects) {
             m_reached = m_inline_reached.data();
@@ -59,7 +68,7 @@ public:
             m_spilled_reached.resize(count);
             m_reached = m_spilled_reached.data();
         }
-        std::fill_n(m_reached, count, Reached{0, 0, 0, State::unseen});
+        std::fill_n(m_reached, count, Reached{0, 0, 0, 0, State::unseen});
         if (!reach(m_layout.top(), false)) return false;
         while (!m_pending.empty()) {
             if (!step()) return false;
@@ -75,37 +84,39 @@ private:
         std::size_t at;
         if (!m_layout.offset(index, at)) return false;
         std::uint8_t marker = m_layout.marker(at);
-        BinaryType type = BinaryLayout::type(marker);
-        if (type == BinaryType::ascii || type == BinaryType::utf16) {
-            if (!plain_string(at, type)) return false;
-        } else if (is_key) {
-            return false;  // keys are strings
+        if (!BinaryLayout::is_container(marker)) {
+            std::uint64_t payload;
+            return scalar(index, at, marker, is_key, payload) && add(1, 0, payload, 0);
         }
-        if (!BinaryLayout::is_container(marker)) return add(1, 0, 0);
+        if (is_key) return false;
         Reached& seen = m_reached[index];
         if (seen.state == State::open) return false;  // a cycle
-        if (seen.state == State::done) return add(seen.objects, seen.depth_work, seen.height);
+        if (seen.state == State::done) return add(seen.objects, seen.depth_work, seen.payload, seen.height);
         if (m_pending.size() + 1 > std::size_t(m_bounds.max_depth)) return false;
-        bool dictionary = type == BinaryType::dictionary;
+        bool dictionary = BinaryLayout::type(marker) == BinaryType::dictionary;
         std::uint64_t count;
         std::size_t start;
         // A dictionary holds its keys' references, then its values'.
         if (!m_layout.span_of(at, m_layout.ref_size() * (dictionary ? 2 : 1), count, start)) return false;
         seen.state = State::open;
-        m_pending.push_back(Pending{index, start, dictionary ? 2 * count : count, dictionary ? count : 0, 1, 0, 1});
+        m_pending.push_back(Pending{index, start, dictionary ? 2 * count : count, dictionary ? count : 0, 1, 0, 0, 1});
         return true;
     }
 
     // Adds a whole subtree to the innermost pending container, one level below it.
     // Partial counts never exceed the final ones, so each is checked at once.
-    bool add(std::uint64_t objects, std::uint64_t depth_work, std::uint16_t height) {
+    bool add(std::uint64_t objects, std::uint64_t depth_work, std::uint64_t payload, std::uint16_t height) {
         if (m_pending.size() + height > std::size_t(m_bounds.max_depth)) return false;
-        if (objects > m_bounds.max_objects || depth_work > m_max_work) return false;
+        if (objects > m_bounds.max_objects || depth_work > m_max_work || payload > m_max_payload) return false;
         if (m_pending.empty()) return true;
         Pending& parent = m_pending.back();
         parent.objects += objects;
         parent.depth_work += depth_work + objects;
-        if (parent.objects > m_bounds.max_objects || parent.depth_work > m_max_work) return false;
+        parent.payload += payload;
+        if (parent.objects > m_bounds.max_objects || parent.depth_work > m_max_work ||
+            parent.payload > m_max_payload) {
+            return false;
+        }
         parent.height = std::max<std::uint16_t>(parent.height, std::uint16_t(height + 1));
         return true;
     }
@@ -119,24 +130,63 @@ private:
             seen.state = State::done;
             seen.objects = std::uint32_t(finished.objects);
             seen.depth_work = std::uint32_t(finished.depth_work);
+            seen.payload = std::uint32_t(finished.payload);
             seen.height = finished.height;
-            return add(finished.objects, finished.depth_work, finished.height);
+            return add(finished.objects, finished.depth_work, finished.payload, finished.height);
         }
         std::uint64_t index = m_layout.reference(top.next);
         top.next += m_layout.ref_size();
         --top.left;
         bool is_key = top.keys > 0;
         if (is_key) --top.keys;
-        return reach(index, is_key);
+        // Most references are to scalars: counted here, checked against the bounds
+        // when their container is done (partial counts only grow).
+        std::size_t at;
+        if (!m_layout.offset(index, at)) return false;
+        std::uint8_t marker = m_layout.marker(at);
+        if (!BinaryLayout::is_container(marker)) {
+            std::uint64_t payload;
+            if (!scalar(index, at, marker, is_key, payload)) return false;
+            ++top.objects;
+            ++top.depth_work;
+            top.payload += payload;
+            return true;
+        }
+        return is_key ? false : reach(index, false);
     }
 
-    // A string inside the objects and free of NUL characters: libplist would cut
-    // such a string short, and it stops on an assertion when it hands out such a key.
-    bool plain_string(std::size_t at, BinaryType type) const {
-        std::uint64_t unit = type == BinaryType::utf16 ? 2 : 1;
+    // A scalar object: strings must be plain, keys must be strings. payload is set
+    // to the bytes its text or data will take once read (a UTF-16 unit takes up to
+    // three in UTF-8).
+    bool scalar(std::uint64_t index, std::size_t at, std::uint8_t marker, bool is_key, std::uint64_t& payload) {
+        payload = 0;
+        BinaryType type = BinaryLayout::type(marker);
+        bool text = type == BinaryType::ascii || type == BinaryType::utf16;
+        if (!text) {
+            if (is_key) return false;  // keys are strings
+            if (type != BinaryType::data) return true;
+        }
+        // Shared text and data (keys are shared) are checked once.
+        Reached& seen = m_reached[index];
+        if (seen.state == State::done) {
+            payload = seen.payload;
+            return true;
+        }
         std::uint64_t count;
         std::size_t start;
+        std::uint64_t unit = type == BinaryType::utf16 ? 2 : 1;
         if (!m_layout.span_of(at, unit, count, start)) return false;
+        if (text && !plain_string(start, count, unit)) return false;
+        payload = type == BinaryType::utf16 ? 3 * count : count;
+        if (payload > m_max_payload) return false;
+        seen.state = State::done;
+        seen.payload = std::uint32_t(payload);
+        return true;
+    }
+
+    // Free of NUL characters: libplist would cut such a string short, and it stops
+    // on an assertion when it hands out such a key.
+    bool plain_string(std::size_t start, std::uint64_t count, std::uint64_t unit) const {
         const std::uint8_t* text = m_layout.bytes_at(start);
         if (unit == 1) return !std::memchr(text, 0, std::size_t(count));
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -147,6 +197,7 @@ private:
 
     Bounds m_bounds;
     std::uint64_t m_max_work;
+    std::uint64_t m_max_payload = 0;
     BinaryLayout m_layout;
     std::array<Reached, inline_objects> m_inline_reached;  // filled as far as the object count
     std::vector<Reached> m_spilled_reached;

@@ -251,15 +251,23 @@ private:
             // top may not outlive this: fill() can grow m_open.
             return fill(child, index, item);
         }
+        // From a binary list an ASCII key is read where it lies in the input, which
+        // spares libplist's copy of it.
         char* raw_key = nullptr;
-        plist_dict_next_item(top.node, top.iter.get(), &raw_key, &child);
+        plist_dict_next_item(top.node, top.iter.get(), m_binary ? nullptr : &raw_key, &child);
         KeyPtr key(raw_key);
         if (!child) return close();
-        if (!key || !child_index(top, true, index)) return false;
+        std::string_view name;
+        if (m_binary) {
+            if (!input_key(top, child, name, key)) return false;
+        } else {
+            if (!key) return false;
+            name = key.get();
+        }
+        if (!child_index(top, true, index)) return false;
         ++top.taken;
         if (!count() || !count()) return false;  // the key and its value
         Dictionary& entries = *top.target->as_dictionary();
-        std::string_view name(key.get());
         if (!valid_utf8(name)) return false;
         Value* slot = place(top, entries, name);
         if (!slot) {
@@ -270,6 +278,31 @@ private:
             remember(top, entries);
         }
         return fill(child, index, *slot);
+    }
+
+    // The key of the entry taken now from a binary dictionary: an ASCII key from the
+    // input itself, any other (UTF-16) as libplist converted it, into copy.
+    bool input_key(Open& top, plist_t value, std::string_view& name, KeyPtr& copy) const {
+        if (top.taken >= top.count) return false;
+        std::uint64_t index = m_binary->reference(top.refs + top.taken * m_binary->ref_size());
+        std::size_t at;
+        if (!m_binary->offset(index, at)) return false;
+        if (BinaryLayout::type(m_binary->marker(at)) == BinaryType::ascii) {
+            std::uint64_t length;
+            std::size_t start;
+            // The structure check has seen the key lie inside the input, free of NUL.
+            if (!m_binary->span_of(at, 1, length, start)) return false;
+            name = std::string_view(reinterpret_cast<const char*>(m_binary->bytes_at(start)), std::size_t(length));
+            return true;
+        }
+        plist_t key_node = plist_dict_item_get_key(value);
+        if (!key_node || plist_get_node_type(key_node) != PLIST_KEY) return false;
+        char* text = nullptr;
+        plist_get_key_val(key_node, &text);
+        copy.reset(text);
+        if (!text) return false;
+        name = text;
+        return true;
     }
 
     // The value already stored under key, if libplist yields the key twice (it

@@ -29,8 +29,9 @@ bool xml_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bound
 // References and offsets stay inside the file, strings lie inside it and hold no
 // NUL, dictionary keys are strings, no container contains itself,
 // containers nest at most max_depth deep, and the tree libplist would build, with a
-// copy of a shared container for every reference to it, holds at most max_objects
-// objects whose depths add up to at most 16 times max_objects.
+// copy of a shared object for every reference to it, holds at most max_objects
+// objects, whose depths add up to at most 16 times max_objects, and at most
+// max_bytes of text and data, nor more than 16 times the list's own size.
 bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds);
 
 }  // namespace plist::detail

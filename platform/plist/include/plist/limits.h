@@ -16,17 +16,20 @@ inline constexpr int depth_ceiling = 1024;
 
 struct Limits {
     // Largest input accepted, in bytes (never more than 4 GiB - 1, libplist's limit).
+    // A binary list's text and data, counted once per reference to them, must not
+    // come to more either, nor to more than 16 times the list's own size.
     std::size_t max_bytes = std::size_t(1) << 20;
     // Most containers nested one in another: a dictionary root holding scalars has
     // depth 1, a scalar root depth 0. Clamped to [0, depth_ceiling].
     int max_depth = 128;
     // Most objects a list may expand to: every value and every dictionary key,
     // counted once per place it appears (a binary list may share one object among
-    // many references). Reading costs about 0.3 us per object here, so the default
-    // keeps any list within about a millisecond and a half. libplist's binary
-    // parser also slows with each object's depth: in a binary list the depths of
-    // all objects (a root's entries at depth 1) may add up to 16 * max_objects.
-    std::size_t max_objects = std::size_t(1) << 12;
+    // many references). Reading costs up to about 0.3 us per object here, so the
+    // default keeps any list well under a millisecond; raise it for large lists.
+    // libplist's binary parser also slows with each object's depth: in a binary
+    // list the depths of all objects (a root's entries at depth 1) may add up to
+    // 16 * max_objects.
+    std::size_t max_objects = std::size_t(1) << 11;
 };
 
 }  // namespace plist
