@@ -3,11 +3,13 @@
 // Bounded property-list reading and writing, XML and binary, on top of libplist.
 // Readers answer nothing for anything but a sound list within Limits: missing,
 // unreadable, empty, truncated or malformed input, input of another format, input
-// too large, nested too deeply or expanding to too many objects. They never crash,
-// stall or leak on any input; the structure is checked before libplist sees it.
+// too large, nested too deeply, or expanding to too many objects or too much text.
+// They never crash, stall or leak on any input; the structure is checked before
+// libplist sees it.
 // Strings and keys must be well-formed UTF-8 without NUL characters; a list holding
 // any other is refused (libplist would cut it short).
-// Every function is safe to call from any thread at the same time.
+// Every function is safe to call from any thread at the same time: nothing is kept
+// between calls, here or in libplist.
 //
 // Binary lists may share an object between several references; each reference
 // counts in full against Limits::max_objects, since the result holds a copy for
