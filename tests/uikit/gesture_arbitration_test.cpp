@@ -253,16 +253,18 @@ TEST_F(ViewTouches, DisablingCancelsABegunGestureAndRemovingDropsItSilently) {
     EXPECT_EQ(take_log(), (Log{"view:began", "view:cancelled", "pan:1"})) << "no action once removed";
 }
 
-// A handler that closes the window it drags must not be sent the rest of the drag:
-// its target is gone. The touch keeps the view it began in alive until it ends.
-TEST_F(ViewTouches, ViewsLeavingTheWindowMidGestureTakeTheirRecognisersOutQuietly) {
+// A handler that closes the window it drags hears once that the drag is over, while
+// it is still alive, and never of the rest: it is freed with the window. The touch
+// keeps the view it began in alive until it ends.
+TEST_F(ViewTouches, ViewsLeavingTheWindowMidGestureEndTheirRecognisersGestures) {
     static id target_to_free = nil;
     Class closer = make_subclass("NSObject", "Closer");
     add_method(closer, "dragged:"_sel, +[](id, SEL, id recognizer) {
         touch_log().push_back("dragged:" + std::to_string(state_of(recognizer)));
         if (state_of(recognizer) == UIGestureRecognizerStateChanged) {
             send(send<id>(recognizer, "view"_sel), "removeFromSuperview"_sel);
-            objc_release(std::exchange(target_to_free, nil));
+            touch_log().push_back("removed");
+            dispatch_async(dispatch_get_main_queue(), [] { objc_release(std::exchange(target_to_free, nil)); });
         }
     });
     objc_registerClassPair(closer);
@@ -277,8 +279,12 @@ TEST_F(ViewTouches, ViewsLeavingTheWindowMidGestureTakeTheirRecognisersOutQuietl
         send(inner, "addGestureRecognizer:"_sel, pan.get());
         add_recognizer(grip, "UILongPressGestureRecognizer", "press");
     }
-    play({down(20, 20), move(40, 20), move(60, 20), move(80, 20), up()});
-    EXPECT_EQ(take_log(), (Log{"view:began", "view:cancelled", "dragged:1", "dragged:2"}));
+    play({down(20, 20), move(40, 20), move(60, 20)});
+    EXPECT_EQ(take_log(), (Log{"view:began", "view:cancelled", "dragged:1", "dragged:2", "dragged:4", "removed"}));
+    dispatch_control::run_due();
+    EXPECT_EQ(target_to_free, nil);
+    play({move(80, 20), up()});
+    EXPECT_EQ(take_log(), Log{});
     EXPECT_EQ(live_instance_count("UIPanGestureRecognizer"), 0);
     EXPECT_EQ(live_instance_count("UILongPressGestureRecognizer"), 0);
     EXPECT_EQ(live_instance_count("UITouch"), 0);

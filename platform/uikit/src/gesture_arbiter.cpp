@@ -256,13 +256,13 @@ void drop_gesture(id recognizer) {
     if (gesture_state(recognizer).involved) reset(recognizer);
 }
 
-void drop_gestures_in_subtree(id view) {
+void end_gestures_in_subtree(id view) {
     const ViewState& state = view_state(view);
     const std::vector<Ref<>> recognizers = state.gesture_recognizers;
     for (const Ref<>& recognizer : recognizers)
-        if (is_gesture_recognizer(recognizer)) drop_gesture(recognizer);
+        if (is_gesture_recognizer(recognizer)) disable(recognizer);
     const std::vector<Ref<>> subviews = state.subviews;
-    for (const Ref<>& sub : subviews) drop_gestures_in_subtree(sub);
+    for (const Ref<>& sub : subviews) end_gestures_in_subtree(sub);
 }
 
 void disable(id recognizer) {

@@ -27,9 +27,9 @@ bool follows(id recognizer, id touch);
 bool holds_back(id touch, bool began);
 // The recogniser left its view: its gesture is dropped without action messages.
 void drop_gesture(id recognizer);
-// The views of the subtree left their window: their recognisers' gestures are
-// dropped, since their targets may be on the way out with them.
-void drop_gestures_in_subtree(id view);
+// The views of the subtree left their window: their recognisers' begun gestures
+// are cancelled (one action, while the views are still alive) and possible ones fail.
+void end_gestures_in_subtree(id view);
 // enabled went to NO: a begun gesture is cancelled, a possible one fails.
 void disable(id recognizer);
 // Recognisers waiting for others to fail begin or fail as those resolved.

@@ -48,7 +48,7 @@ void send_will_move_to_window(id view, id window) {
 void send_did_move_to_window(id view, id old_window) {
     if (old_window) {
         cancel_animations_in_subtree(view);
-        gestures::drop_gestures_in_subtree(view);
+        gestures::end_gestures_in_subtree(view);
     }
     for (const Ref<>& v : subtree_of(view)) objc::send(v, "didMoveToWindow"_sel);
 }

@@ -8,9 +8,12 @@
 // pair is kept once, `removeTarget:action:` with nil for either removes every match.
 // `addGestureRecognizer:` on a view attaches it (the view holds it; `view` answers
 // that view, not owned, nil once the view is gone). A recogniser that leaves its
-// view (removed, moved to another view, or its view freed), or whose view leaves its
-// window, drops the gesture it was following at once, without action messages, and
-// starts afresh: its target may be leaving with the view.
+// view (removed, moved to another view, or its view freed) drops the gesture it was
+// following at once, without action messages, and starts afresh. When its view
+// leaves its window (the view or an ancestor removed, or moved to another window),
+// a begun gesture is cancelled with one action, sent while the departing views are
+// still alive, and a possible one fails; either way it hears nothing more of the
+// touch, so a handler that closes its own window is not sent the rest of the drag.
 //
 // States (`state`, NSInteger): 0 possible, 1 began, 2 changed, 3 ended (= recognized),
 // 4 cancelled, 5 failed. A discrete recogniser (tap) goes possible → recognized or
@@ -56,8 +59,8 @@
 // the view only once no recogniser with that setting that holds it is possible; if
 // one is recognised meanwhile the view is sent touchesCancelled instead.
 //
-// Changing `enabled` to NO cancels a gesture that has begun (an action with state
-// cancelled) and fails one that is possible. `locationInView:` answers where the
+// Changing `enabled` to NO likewise cancels a gesture that has begun (an action with
+// state cancelled) and fails one that is possible. `locationInView:` answers where the
 // gesture is, in the given view's coordinates (nil names the window of the
 // recogniser's view): the location of its latest touch, for taps that of the touch
 // that completed it; (0, 0) before any touch. `numberOfTouches` counts the touches

@@ -58,8 +58,8 @@
 //
 // Gesture recognisers (UIGestureRecognizer.h) are held in the order added;
 // `gestureRecognizerShouldBegin:` is asked before one of them begins and answers
-// YES. A view that leaves its window drops the gestures its subtree's recognisers
-// were following.
+// YES. A view that leaves its window ends the gestures its subtree's recognisers
+// were following (UIGestureRecognizer.h).
 //
 // `recursiveDescription` answers the tree dump of uikit_control::describe_tree.
 //
