@@ -304,6 +304,16 @@ void Narrator::final_state(const json::Value& state) {
     bool visible = switcher && switcher->find("visible") && switcher->find("visible")->as_bool();
     m_out << "  switcher " << (visible ? "open" : "closed") << ", overlay turned "
           << (state.find("rotationAngle") ? state.find("rotationAngle")->as_number() : 0) << "°\n";
+    if (const json::Value* scenes = state.find("scenes"); scenes && scenes->size()) {
+        std::string list;
+        for (const json::Value& scene : scenes->items()) {
+            const json::Value* bundle = scene.find("bundleIdentifier");
+            const json::Value* foreground = scene.find("foreground");
+            list += (list.empty() ? "" : ", ") + app_name(bundle ? bundle->as_string() : "") +
+                    (foreground && foreground->as_bool() ? " in the foreground" : " in the background");
+        }
+        m_out << "  scenes: " << list << "\n";
+    }
     if (const json::Value* live = state.find("live")) {
         std::string counts;
         for (const auto& [name, value] : live->members()) {
