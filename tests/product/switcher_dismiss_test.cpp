@@ -31,7 +31,8 @@ CGPoint card_center(const std::string& bundle) {
 TEST(SwitcherDismiss, APhoneClosesTheSwitcherThenTheWindowOpensOverTheHomeScreen) {
     boot(dismiss_setup(0));
     ASSERT_TRUE(springboard::open_switcher());
-    long_press(card_center("com.example.notes"));
+    touch_down(card_center("com.example.notes"));
+    advance(0.5);  // recognised
     EXPECT_FALSE(springboard::switcher_visible());
     ASSERT_FALSE(springboard::dismiss_log().empty());
     springboard::DismissCall call = springboard::dismiss_log()[0];
@@ -39,12 +40,16 @@ TEST(SwitcherDismiss, APhoneClosesTheSwitcherThenTheWindowOpensOverTheHomeScreen
     EXPECT_TRUE(call.dismiss_floating_switcher);
     EXPECT_TRUE(call.animated);
     EXPECT_TRUE(floating_windows().empty()) << "the window comes 0.1 s later";
-    advance(0.3);
+    advance(0.1);
+    touch_up();
     EXPECT_EQ(floating_windows().size(), 1u);
+    advance(0.3);
+    EXPECT_TRUE(springboard::switcher_cards().empty());
 }
 
 // Every call of the action dismisses: the press's start, each move and its end, and
-// also for an app that is not running.
+// also for an app that is not running. The cards animate away, so a quick press's
+// moves and end still reach the card.
 TEST(SwitcherDismiss, EveryCallDismissesOnAPhone) {
     boot(dismiss_setup(0));
     ASSERT_TRUE(springboard::launch_app("com.example.mail", true));

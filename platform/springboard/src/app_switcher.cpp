@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "UIKit/UIKit.h"
+#include "dispatch/dispatch.h"
 #include "UIKit/uikit_control.h"
 #include "application_objects.h"
 #include "home_screen.h"
@@ -123,16 +124,39 @@ bool open_app_switcher() {
     return true;
 }
 
-void close_app_switcher() {
+namespace {
+
+constexpr std::int64_t dismiss_animation_ns = 350'000'000;
+
+// Takes the cards of a closed switcher down; the window hides unless the switcher
+// was opened again meanwhile.
+void take_down(const std::vector<Card>& cards) {
+    Switcher& state = switcher();
+    for (const Card& card : cards) objc::send(card.view.get(), "removeFromSuperview"_sel);
+    if (state.open) return;
+    objc::send(state.window.get(), "setHidden:"_sel, YES);
+    objc::send(state.window.get(), "setAlpha:"_sel, 1.0);
+    if (id previous = state.previous_key_window.get()) objc::send(previous, "makeKeyWindow"_sel);
+}
+
+}  // namespace
+
+void close_app_switcher(SwitcherClose how) {
     Switcher& state = switcher();
     if (!state.open) return;
     state.open = false;
     // Taken out of the list first: removing a card may run code that looks at it.
     std::vector<Card> cards = std::move(state.cards);
     state.cards.clear();
-    for (const Card& card : cards) objc::send(card.view.get(), "removeFromSuperview"_sel);
-    objc::send(state.window.get(), "setHidden:"_sel, YES);
-    if (id previous = state.previous_key_window.get()) objc::send(previous, "makeKeyWindow"_sel);
+    if (how == SwitcherClose::at_once) {
+        take_down(cards);
+        return;
+    }
+    Ref<> window = state.window;
+    Block<void()> fade = [window] { objc::send(window.get(), "setAlpha:"_sel, 0.0); };
+    objc::send(as_id(objc_getClass("UIView")), "animateWithDuration:animations:"_sel, double(dismiss_animation_ns) / 1e9, fade);
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, dismiss_animation_ns), dispatch_get_main_queue(),
+                   [cards] { take_down(cards); });
 }
 
 bool app_switcher_open() { return switcher().open; }

@@ -39,7 +39,11 @@ const std::vector<Ref<>>& quick_action_menu_rows();
 
 // The app switcher.
 bool open_app_switcher();
-void close_app_switcher();
+// Closes the switcher. Animated, the cards stay on screen (and keep their touches)
+// while they animate away, and leave the view tree when the animation ends, as on
+// a device; otherwise they leave at once.
+enum class SwitcherClose { at_once, animated };
+void close_app_switcher(SwitcherClose how = SwitcherClose::at_once);
 bool app_switcher_open();
 id app_switcher_window();
 struct Card {

@@ -1,7 +1,7 @@
 // SBMainSwitcherViewController: the home screen's one switcher controller. From 13.0
 // it dismisses the switcher non-interactively to an app layout; the device records
 // each call (the layout, both flags and whether the switcher was open) and closes the
-// switcher at once, animated or not.
+// switcher; an animated dismissal keeps the cards on screen while they animate away.
 
 #include "home_screen.h"
 #include "model.h"
@@ -33,7 +33,7 @@ void dismiss_noninteractively(id, SEL, id app_layout, BOOL dismiss_floating_swit
     call.animated = animated;
     call.switcher_was_visible = app_switcher_open();
     model().logs.dismissals.push_back(call);
-    close_app_switcher();
+    close_app_switcher(animated ? SwitcherClose::animated : SwitcherClose::at_once);
 }
 
 }  // namespace
