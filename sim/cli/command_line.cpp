@@ -70,7 +70,9 @@ command the work due at that instant runs):
                                TITLE (default "Vantric2"); +0.65 s
   button N close|min|max       tap on that button of floating window N; +0.05 s
   title N tap                  tap on window N's title bar; +0.05 s
-  title N drag DX DY [STEPS]   drag window N by its title bar; as drag
+  title N drag DX DY [STEPS]   drag window N by its title bar; as drag (a pan
+                               begins 10 points from touch-down, so the window
+                               follows the rest of the way)
   stretch N drag DX DY [STEPS] drag window N's stretch handle; as drag
   stretch N doubletap          double tap on the stretch handle; +0.2 s
                                (N counts floating windows in the overlay's subview
