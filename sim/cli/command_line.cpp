@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "render/screen_renderer.h"
+#include "screenshot/screenshot.h"
 
 namespace sim::cli {
 namespace {
@@ -229,7 +229,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             if (!value(text)) return usage("--scale needs a number");
             auto scale = parse_scale(*text);
             if (!scale) return usage("bad number \"" + *text + "\" for --scale");
-            if (auto problem = render::scale_problem(*scale)) return usage("--scale: " + *problem);
+            if (auto problem = screenshot::scale_problem(*scale)) return usage("--scale: " + *problem);
             options.scale = *scale;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage("unknown option " + arg);

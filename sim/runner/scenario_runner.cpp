@@ -7,12 +7,11 @@
 #include "dispatch/dispatch_control.h"
 #include "json/json_path.h"
 #include "json/json_writer.h"
-#include "render/frame.h"
-#include "render/screen_renderer.h"
 #include "runner/device_root.h"
 #include "runner/narrator.h"
 #include "runner/person.h"
 #include "runner/targets.h"
+#include "screenshot/screenshot.h"
 #include "springboard/device.h"
 #include "springboard/device_control.h"
 #include "springboard/device_readout.h"
@@ -111,7 +110,6 @@ private:
     bool m_booted = false;
     Person m_person;
     std::optional<Narrator> m_narrator;
-    std::unique_ptr<render::ScreenRenderer> m_renderer;
     int m_step = 0;
     std::string m_step_text;
     bool m_step_open = false;
@@ -380,15 +378,7 @@ bool ScenarioRunner::Impl::write_text(const Command& c, const std::string& text)
 
 std::optional<std::string> ScenarioRunner::Impl::screenshot(const fs::path& path, double scale) {
     if (!m_booted) return "the device has not booted";
-    if (!m_renderer) m_renderer = std::make_unique<render::ScreenRenderer>();
-    render::RenderOptions options;
-    options.scale = scale;
-    auto frame = m_renderer->render(options);
-    if (!frame) return "the screen cannot be drawn at scale " + number_words(scale);
-    std::error_code ec;
-    if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), ec);
-    if (auto problem = render::write_png(*frame, path.string())) return "cannot write " + path.string() + ": " + *problem;
-    return std::nullopt;
+    return screenshot::write(path, scale);
 }
 
 bool ScenarioRunner::Impl::end_step() {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "json/json_reader.h"
-#include "render/screen_renderer.h"
+#include "screenshot/screenshot.h"
 #include "scenario/tokenizer.h"
 
 namespace sim::scenario {
@@ -526,7 +526,7 @@ bool LineParser::parse() {
                 return fail("screenshot: unknown word \"" + arg(1) + "\" (scale=N)");
             auto scale = number(value, "the scale");
             if (!scale) return false;
-            if (auto problem = render::scale_problem(*scale)) return fail("screenshot: " + *problem);
+            if (auto problem = screenshot::scale_problem(*scale)) return fail("screenshot: " + *problem);
             c.scale = *scale;
         }
         return true;
