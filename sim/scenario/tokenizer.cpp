@@ -45,6 +45,14 @@ Tokens tokenize(std::string_view line) {
     return tokens;
 }
 
+std::string trim(std::string_view text) {
+    std::size_t start = text.find_first_not_of(" \t\r");
+    if (start == std::string_view::npos) return {};
+    std::size_t end = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(start, end - start + 1));
+}
+
+
 std::string_view strip_comment(std::string_view line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {

@@ -30,6 +30,9 @@ struct Tokens {
 
 Tokens tokenize(std::string_view line);
 
+// The text without spaces, tabs and carriage returns at either end.
+std::string trim(std::string_view text);
+
 // The line without its comment: the text before the first '#' that is not inside
 // a double-quoted part (JSON strings count as quoted).
 std::string_view strip_comment(std::string_view line);
