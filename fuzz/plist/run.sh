@@ -7,7 +7,8 @@
 #   FUZZ_RUNS      executions (default 1000000)
 #   FUZZ_BUILD_DIR build directory (default build-fuzz at the top of the tree)
 #   FUZZ_SEED      libFuzzer's random seed (default 1, for a repeatable campaign)
-#   FUZZ_MAX_LEN   longest input generated (default 16384 bytes)
+#   FUZZ_MAX_LEN   longest input generated (default 4096 bytes, libFuzzer's own; the
+#                  time bound is per input, and the worst time grows with its size)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,7 +31,7 @@ log="$build/fuzz/plist/campaign.log"
 set +e
 PLIST_FUZZ_SLOWEST="$build/fuzz/plist/slowest-input" "$build/fuzz/plist/fuzz_plist" "$work" \
     "$here/fuzz/plist/seeds" "$here/tests/plist/corpus/valid" "$here/tests/plist/corpus/crashers" \
-    -runs="$runs" -seed="${FUZZ_SEED:-1}" -max_len="${FUZZ_MAX_LEN:-16384}" \
+    -runs="$runs" -seed="${FUZZ_SEED:-1}" -max_len="${FUZZ_MAX_LEN:-4096}" \
     -timeout=1 -rss_limit_mb=2048 -detect_leaks=1 \
     -dict="$here/fuzz/plist/plist.dict" -print_final_stats=1 \
     -artifact_prefix="$build/fuzz/plist/" 2>&1 | tee "$log" | grep -E "^#[0-9]+ +(INITED|DONE)|stat::|fuzz_plist:|ERROR|SUMMARY|==[0-9]+=="

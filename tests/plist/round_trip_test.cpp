@@ -101,6 +101,24 @@ TEST(PlistRoundTrip, XmlDatesAreWholeSecondsTowardThePast) {
     EXPECT_EQ((*far->as_array())[1].as_date(), 6268237811.0);
 }
 
+// libplist's writer stores equal strings once: many copies of one string make a
+// small binary list of much more text. It reads back as far as the limits allow
+// such swelling.
+TEST(PlistRoundTrip, RepeatedTextReadsBackFromItsSmallBinaryForm) {
+    Array copies(1000, Value::string(std::string(200, 'x') + "\xe1\x8c\x93"));
+    Value many = Value::array(std::move(copies));
+    std::string binary = to_binary(many);
+    ASSERT_LT(binary.size(), 5000u);
+    Limits limits;
+    limits.max_objects = 1001;
+    // Stored as UTF-16, each copy counts 3 bytes per unit: 603000 bytes.
+    EXPECT_FALSE(parse(bytes_of(binary), limits)) << "from a list of a few thousand bytes";
+    limits.max_bytes = std::size_t(1) << 24;  // a sixteenth: 1 MiB
+    auto back = parse(bytes_of(binary), limits);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == many);
+}
+
 TEST(PlistRoundTrip, KeyOrderIsTheFilesOrder) {
     const char* xml =
         "<plist><dict><key>zulu</key><integer>1</integer><key>alpha</key><integer>2</integer>"

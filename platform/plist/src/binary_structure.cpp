@@ -17,10 +17,11 @@ namespace {
 // and bounded too, at this many times max_objects.
 constexpr std::uint64_t depth_work_per_object = 16;
 
-// Text and data shared among references are copied for each: their copies may come
-// to max_bytes, and to no more than this many times the list's own size, so that a
-// small file cannot swell into a large one.
-constexpr std::uint64_t payload_per_byte = 16;
+// Text and data shared among references are copied for each. The copies may come
+// to max_bytes, but to no more than 16 times the list's own size (or a sixteenth
+// of max_bytes, if more): a small file must not swell into a large one.
+constexpr std::uint64_t swell = 16;
+
 
 // What the walk knows of an object: of a container, what its tree holds; of a
 // string or data, that it was checked (done) and its size. Counts fit 32 bits: the
@@ -60,7 +61,8 @@ public:
 
     bool run(std::span<const std::uint8_t> bytes) {
         if (!m_layout.open(bytes)) return false;
-        m_max_payload = std::min<std::uint64_t>(m_bounds.max_bytes, payload_per_byte * bytes.size());
+        m_max_payload = std::min<std::uint64_t>(m_bounds.max_bytes,
+                                                std::max<std::uint64_t>(swell * bytes.size(), m_bounds.max_bytes / swell));
         std::uint64_t count = m_layout.object_count();
         if (count <= inline_objects) {
             m_reached = m_inline_reached.data();

@@ -31,7 +31,8 @@ bool xml_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bound
 // containers nest at most max_depth deep, and the tree libplist would build, with a
 // copy of a shared object for every reference to it, holds at most max_objects
 // objects, whose depths add up to at most 16 times max_objects, and at most
-// max_bytes of text and data, nor more than 16 times the list's own size.
+// max_bytes of text and data, nor more than 16 times its own size (or a sixteenth
+// of max_bytes, if more).
 bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds);
 
 }  // namespace plist::detail

@@ -17,7 +17,8 @@ inline constexpr int depth_ceiling = 1024;
 struct Limits {
     // Largest input accepted, in bytes (never more than 4 GiB - 1, libplist's limit).
     // A binary list's text and data, counted once per reference to them, must not
-    // come to more either, nor to more than 16 times the list's own size.
+    // come to more either, nor to more than 16 times the list's own size (or a
+    // sixteenth of max_bytes, if more): a small file must not swell into a large one.
     std::size_t max_bytes = std::size_t(1) << 20;
     // Most containers nested one in another: a dictionary root holding scalars has
     // depth 1, a scalar root depth 0. Clamped to [0, depth_ceiling].
