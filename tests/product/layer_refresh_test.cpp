@@ -122,3 +122,21 @@ TEST(LayerRefresh, NoSceneLeavesAnEmptyContentViewAndStillLaysOut) {
     EXPECT_TRUE(subviews_of(content(window)).empty());
     EXPECT_EQ(g_layouts, layouts + 1);
 }
+
+// The external-layer window lies over every floating window; only the external
+// scene's own panel takes touches, so the windows below stay usable.
+TEST(LayerRefresh, TheExternalLayerWindowLetsTouchesThroughOutsideItsPanel) {
+    boot(with_layers({LayerKind::app, LayerKind::external}));
+    id back = open_window("com.example.notes");
+    id front = open_window("com.example.maps");
+    send(back, "setFrame:"_sel, CGRectMake(10, 60, 200, 300));
+    send(front, "setFrame:"_sel, CGRectMake(150, 400, 200, 300));
+    run_until_idle();
+    ASSERT_NE(external_layer_window(), nullptr);
+    tap(screen_center(send<id>(back, "titleBar"_sel)));
+    EXPECT_EQ(floating_windows().back(), back) << "the tap reached the title bar below";
+    // Inside the panel the external scene takes the touch.
+    CGRect panel = springboard::external_panel_rect(CGRectMake(0, 0, 390, 844));
+    UIView* hit = uikit_control::touch_target(CGPointMake(panel.origin.x + 10, panel.origin.y + 10));
+    EXPECT_STREQ(class_getName(object_getClass(hit)), "_UIExternalSceneLayerHostView");
+}

@@ -4,7 +4,10 @@
 // left alone), so that a renderer can draw the layer's scene live at the scene's
 // current frame. A view starts at the scene's size, at the origin.
 
+#include <algorithm>
+
 #include "UIKit/UIView.h"
+#include "springboard/device_readout.h"
 #include "scene_hosting.h"
 #include "scene_objects.h"
 
@@ -49,6 +52,11 @@ id init_with_scene_layer(id self, SEL, id layer) {
 
 id scene_layer(id self, SEL) { return host_class_of(self)->storage(self).scene_layer.get(); }
 
+// An external scene covers only its floating panel; elsewhere touches go through.
+BOOL external_point_inside(id self, SEL, CGPoint point, id) {
+    return CGRectContainsPoint(springboard::external_panel_rect(objc::send<CGRect>(self, "bounds"_sel)), point);
+}
+
 }  // namespace
 
 id host_view_layer(id view) {
@@ -64,9 +72,23 @@ void register_host_views(const VersionTraits& traits) {
         host.storage.add_to(cls);
         objc::add_method(cls, "initWithSceneLayer:"_sel, &init_with_scene_layer, "@@:@");
         objc::add_method(cls, "sceneLayer"_sel, &scene_layer, "@@:");
+        if (host.slot == &Classes::external_host_view)
+            objc::add_method(cls, "pointInside:withEvent:"_sel, &external_point_inside);
         end_class(cls);
         classes().*host.slot = cls;
     }
 }
 
 }  // namespace springboard_impl
+
+namespace springboard {
+
+CGRect external_panel_rect(CGRect bounds) {
+    const double w = std::min(bounds.size.width, 220.0);
+    const double h = std::min(bounds.size.height, 124.0);
+    const double x = bounds.origin.x + std::max(0.0, bounds.size.width - w - 16);
+    const double y = bounds.origin.y + std::max(0.0, bounds.size.height - h - 48);
+    return CGRectMake(x, y, std::max(0.0, w), std::max(0.0, h));
+}
+
+}  // namespace springboard

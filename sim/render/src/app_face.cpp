@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "paint_helpers.h"
+#include "springboard/device_readout.h"
 
 namespace render {
 
@@ -152,13 +153,10 @@ void draw_keyboard(cairo_t* cr, CGRect area) {
 
 void draw_external_panel(cairo_t* cr, TextPainter& text, const AppLook& app, CGRect area) {
     if (!has_area(area)) return;
-    const double w = std::min(area.size.width, 220.0);
-    const double h = std::min(area.size.height, 124.0);
-    // In the lower right corner, where a picture-in-picture panel floats, as far in
-    // as the area allows.
-    const double x = area.origin.x + std::max(0.0, area.size.width - w - 16);
-    const double y = area.origin.y + std::max(0.0, area.size.height - h - 48);
-    const CGRect panel = CGRectMake(x, y, w, h);
+    // Where the home screen says the external scene floats (and takes touches).
+    const CGRect panel = springboard::external_panel_rect(area);
+    const double w = panel.size.width, h = panel.size.height;
+    if (w <= 0 || h <= 0) return;
     const Rgba color = shaded(app.color, -0.35);
     fill_rounded_rect(cr, panel, 14, color);
     rounded_rect_path(cr, CGRectMake(panel.origin.x + 0.5, panel.origin.y + 0.5, w - 1, h - 1), 13.5);

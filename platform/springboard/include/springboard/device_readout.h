@@ -145,6 +145,11 @@ struct HostedLayer {
 // Nothing for a view that is not a layer-host view, or one made for no layer.
 PLATFORM_API std::optional<HostedLayer> hosted_layer(UIView* host_view);
 
+// Where an external scene's content floats inside its host view's bounds: a panel
+// in the lower right, as large as the bounds allow up to 220 x 124 points. The host
+// view shows and takes touches only there, so the rest of it lets touches through.
+PLATFORM_API CGRect external_panel_rect(CGRect host_bounds);
+
 // ---- Windows -------------------------------------------------------------------
 // Borrowed; nil until made. The home screen's window (level 0), the switcher's
 // (level 1000) and the quick-action menu's (level 2000).
