@@ -14,7 +14,7 @@ using namespace product_test;
 
 namespace {
 
-const std::string scale_mode_path = "/var/mobile/Library/Preferences/lodrel.vantric2.scalemode.plist";
+const std::string scale_mode_path = scale_mode_file;
 
 std::string scale_modes(std::initializer_list<std::pair<const char*, plist::Value>> entries) {
     plist::Dictionary dict;

@@ -99,6 +99,17 @@ void remove_device_file(const std::string& device_path) {
 
 std::string plist_xml(const plist::Value& value) { return plist::to_xml(value); }
 
+plist::Value number(double value) { return plist::Value::real(value); }
+
+plist::Value rgba(double red, double green, double blue, double alpha) {
+    return plist::Value::dictionary(
+        {{"Red", number(red)}, {"Green", number(green)}, {"Blue", number(blue)}, {"Alpha", number(alpha)}});
+}
+
+plist::Value rect(double x, double y, double width, double height) {
+    return plist::Value::dictionary({{"X", number(x)}, {"Y", number(y)}, {"Width", number(width)}, {"Height", number(height)}});
+}
+
 void advance(double seconds) { dispatch_control::advance(std::uint64_t(seconds * 1e9 + 0.5)); }
 
 void run_until_idle() { dispatch_control::run_until_idle(std::uint64_t(60) * 1'000'000'000); }

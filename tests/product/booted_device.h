@@ -36,6 +36,16 @@ springboard::BootReport boot(DeviceSetup setup);
 DeviceSetup standard_setup(device::OSVersion os = {13, 7, 0}, long idiom = 0);
 springboard::AppConfig app(const std::string& bundle_identifier, const std::string& name, bool running = true);
 
+// The product's preference files on the device.
+inline constexpr const char* theme_file = "/var/mobile/Library/Preferences/lodrel.vantrictheme.plist";
+inline constexpr const char* default_theme_file = "/var/mobile/Library/Preferences/lodrel.vantricthemedefault.plist";
+inline constexpr const char* scale_mode_file = "/var/mobile/Library/Preferences/lodrel.vantric2.scalemode.plist";
+
+// Pieces of theme files.
+plist::Value number(double value);
+plist::Value rgba(double red, double green, double blue, double alpha);
+plist::Value rect(double x, double y, double width, double height);
+
 // Writes a device file now (after boot too).
 void write_device_file(const std::string& device_path, const std::string& contents);
 void remove_device_file(const std::string& device_path);

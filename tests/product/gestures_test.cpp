@@ -16,18 +16,15 @@ using uikit_control::Rgba;
 
 namespace {
 
-const char* const theme_path = "/var/mobile/Library/Preferences/lodrel.vantrictheme.plist";
 const std::string notes_scene = "sceneID:com.example.notes-default";
 
-plist::Value num(double v) { return plist::Value::real(v); }
+plist::Value num(double v) { return number(v); }
 
 // A title bar 30 high with the stretch handle at its right end, filling its height.
 std::string theme() {
     auto element = [](double x, double w, bool right) {
         return plist::Value::dictionary(
-            {{"Color", plist::Value::dictionary({{"Red", num(0.3)}, {"Green", num(0.5)}, {"Blue", num(0.9)}, {"Alpha", num(1)}})},
-             {"Frame", plist::Value::dictionary({{"X", num(x)}, {"Y", num(3)}, {"Width", num(w)}, {"Height", num(24)}})},
-             {"RightAnchor", plist::Value::boolean(right)}});
+            {{"Color", rgba(0.3, 0.5, 0.9, 1)}, {"Frame", rect(x, 3, w, 24)}, {"RightAnchor", plist::Value::boolean(right)}});
     };
     return plist_xml(plist::Value::dictionary({
         {"StretchButton", element(76, 24, true)},
@@ -38,7 +35,7 @@ std::string theme() {
 
 DeviceSetup gesture_setup() {
     DeviceSetup setup = standard_setup();
-    setup.files[theme_path] = theme();
+    setup.files[theme_file] = theme();
     return setup;
 }
 

@@ -19,8 +19,8 @@ using namespace product_test;
 
 namespace {
 
-const char* const scale_mode_path = "/var/mobile/Library/Preferences/lodrel.vantric2.scalemode.plist";
-const char* const theme_path = "/var/mobile/Library/Preferences/lodrel.vantrictheme.plist";
+const char* const scale_mode_path = scale_mode_file;
+const char* const theme_path = theme_file;
 const std::string notes_scene = "sceneID:com.example.notes-default";
 
 // A title bar 24 high, so a window's content area is its frame less 24.

@@ -14,17 +14,9 @@ using uikit_control::Rgba;
 
 namespace {
 
-const char* const theme_path = "/var/mobile/Library/Preferences/lodrel.vantrictheme.plist";
-const char* const default_path = "/var/mobile/Library/Preferences/lodrel.vantricthemedefault.plist";
-
-plist::Value num(double v) { return plist::Value::real(v); }
-
-plist::Value color(double r, double g, double b, double a) {
-    return plist::Value::dictionary({{"Red", num(r)}, {"Green", num(g)}, {"Blue", num(b)}, {"Alpha", num(a)}});
-}
-plist::Value frame(double x, double y, double w, double h) {
-    return plist::Value::dictionary({{"X", num(x)}, {"Y", num(y)}, {"Width", num(w)}, {"Height", num(h)}});
-}
+plist::Value num(double v) { return number(v); }
+plist::Value color(double r, double g, double b, double a) { return rgba(r, g, b, a); }
+plist::Value frame(double x, double y, double w, double h) { return rect(x, y, w, h); }
 
 // A complete theme whose values differ per element, so a mix-up shows.
 plist::Dictionary full_theme(double base) {
@@ -84,8 +76,8 @@ class ThemeFiles : public ::testing::TestWithParam<ThemeCase> {};
 TEST_P(ThemeFiles, ResolveOnceIntoTheWindowsChrome) {
     const ThemeCase& c = GetParam();
     DeviceSetup setup = standard_setup();
-    setup.files[theme_path] = c.theme_file;
-    setup.files[default_path] = c.default_file;
+    setup.files[theme_file] = c.theme_file;
+    setup.files[default_theme_file] = c.default_file;
     boot(setup);
     AutoreleasePool pool;
     c.check(Window{make_window("com.example.notes")});

@@ -14,15 +14,12 @@ using uikit_control::Rgba;
 
 namespace {
 
-const char* const theme_path = "/var/mobile/Library/Preferences/lodrel.vantrictheme.plist";
-
-plist::Value num(double v) { return plist::Value::real(v); }
+plist::Value num(double v) { return number(v); }
 plist::Value element(double x, double y, double w, double h, bool right, double radius) {
-    return plist::Value::dictionary(
-        {{"Color", plist::Value::dictionary({{"Red", num(0.2)}, {"Green", num(0.4)}, {"Blue", num(0.6)}, {"Alpha", num(1)}})},
-         {"Frame", plist::Value::dictionary({{"X", num(x)}, {"Y", num(y)}, {"Width", num(w)}, {"Height", num(h)}})},
-         {"CornerRadius", num(radius)},
-         {"RightAnchor", plist::Value::boolean(right)}});
+    return plist::Value::dictionary({{"Color", rgba(0.2, 0.4, 0.6, 1)},
+                                     {"Frame", rect(x, y, w, h)},
+                                     {"CornerRadius", num(radius)},
+                                     {"RightAnchor", plist::Value::boolean(right)}});
 }
 
 // Title bar 24 high; the stretch handle at (80, 0, 20, 20), anchored as asked.
@@ -39,7 +36,7 @@ std::string theme(bool handle_right) {
 
 DeviceSetup setup_with_theme(bool handle_right = true) {
     DeviceSetup setup = standard_setup();
-    setup.files[theme_path] = theme(handle_right);
+    setup.files[theme_file] = theme(handle_right);
     return setup;
 }
 
