@@ -1,6 +1,5 @@
 #include "integration/switcher_hooks.h"
 
-#include "Foundation/Foundation.h"
 #include "dispatch/dispatch.h"
 #include "objc/message.h"
 #include "objc/ref.h"
