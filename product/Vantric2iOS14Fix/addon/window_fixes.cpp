@@ -1,7 +1,7 @@
-#include "window_fixes.h"
+#include "addon/window_fixes.h"
 
 #include "CoreGraphics/CoreGraphics.h"
-#include "kept_class.h"
+#include "addon/kept_class.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 

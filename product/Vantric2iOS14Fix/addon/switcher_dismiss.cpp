@@ -1,6 +1,6 @@
-#include "switcher_dismiss.h"
+#include "addon/switcher_dismiss.h"
 
-#include "kept_class.h"
+#include "addon/kept_class.h"
 #include "objc/message.h"
 
 using namespace objc;

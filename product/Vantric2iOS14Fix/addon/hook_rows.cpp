@@ -1,4 +1,4 @@
-#include "hook_rows.h"
+#include "addon/hook_rows.h"
 
 #include <string_view>
 

@@ -1,9 +1,9 @@
-#include "quick_action.h"
+#include "addon/quick_action.h"
 
 #include "CoreGraphics/CoreGraphics.h"
 #include "Foundation/Foundation.h"
 #include "dispatch/dispatch.h"
-#include "kept_class.h"
+#include "addon/kept_class.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 

@@ -7,14 +7,14 @@
 #include <dlfcn.h>
 
 #include "Foundation/Foundation.h"
-#include "hook_rows.h"
+#include "addon/hook_rows.h"
 #include "objc/message.h"
-#include "quick_action.h"
-#include "row_installers.h"
-#include "scene_lookup.h"
+#include "addon/quick_action.h"
+#include "addon/row_installers.h"
+#include "addon/scene_lookup.h"
 #include "substrate/loader.h"
-#include "switcher_dismiss.h"
-#include "window_fixes.h"
+#include "addon/switcher_dismiss.h"
+#include "addon/window_fixes.h"
 
 using namespace objc;
 using namespace objc::literals;

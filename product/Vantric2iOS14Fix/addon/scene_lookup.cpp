@@ -1,7 +1,7 @@
-#include "scene_lookup.h"
+#include "addon/scene_lookup.h"
 
 #include "Foundation/Foundation.h"
-#include "kept_class.h"
+#include "addon/kept_class.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 
