@@ -20,7 +20,7 @@ if ! command -v clang++ >/dev/null; then
     exit 1
 fi
 
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DVANTRIC_BENCHMARKS=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DVANTRIC_BENCHMARKS=OFF -DVANTRIC_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_plist
 
 # New inputs go to a working corpus in the build directory; the committed ones are
