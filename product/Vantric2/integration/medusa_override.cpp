@@ -1,8 +1,8 @@
 #include "integration/medusa_override.h"
 
-#include "integration/scale_mode.h"
 #include "objc/message.h"
 #include "objc/ref.h"
+#include "window/scale_mode.h"
 
 using namespace objc;
 using namespace objc::literals;
@@ -16,7 +16,7 @@ BOOL is_medusa_capable(id self, SEL sel) {
     bool entry = false;
     {
         AutoreleasePool pool;
-        entry = scale_mode_entry(read_scale_mode_file(), send<id>(self, "bundleIdentifier"_sel), &found);
+        entry = window::scale_mode_entry(window::read_scale_mode_file(), send<id>(self, "bundleIdentifier"_sel), &found);
     }
     return found ? entry : g_is_medusa_capable_previous(self, sel);
 }

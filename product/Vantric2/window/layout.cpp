@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "UIKit/UIKit.h"
-#include "integration/scale_mode.h"
 #include "objc/message.h"
+#include "window/scale_mode.h"
 #include "window/window_view.h"
 
 using namespace objc;
@@ -28,7 +28,7 @@ bool uses_resized_layout(id bundle_identifier, id scale_modes) {
     id controller = send<id>(objc_getClass("SBApplicationController"), "sharedInstance"_sel);
     id app = send<id>(controller, "applicationWithBundleIdentifier:"_sel, bundle_identifier);
     if (!send<BOOL>(app, "isMedusaCapable"_sel)) return false;
-    return integration::scale_mode_entry(scale_modes, bundle_identifier);
+    return scale_mode_entry(scale_modes, bundle_identifier);
 }
 
 // Replaces the scale of the content view's transform, keeping its translation.
@@ -64,7 +64,7 @@ void scaled_layout(id self, const WindowRecord& r, long orientation, double shor
 void layout_subviews(id self, SEL) {
     AutoreleasePool pool;
     const WindowRecord& r = record(self);
-    id scale_modes = integration::read_scale_mode_file();
+    id scale_modes = read_scale_mode_file();
     long orientation = send<long>(self, "contentViewOrientation"_sel);
     CGSize screen = send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel).size;
     double short_side = std::min(screen.width, screen.height);

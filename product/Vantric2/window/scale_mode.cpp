@@ -1,4 +1,4 @@
-#include "integration/scale_mode.h"
+#include "window/scale_mode.h"
 
 #include "Foundation/Foundation.h"
 #include "objc/message.h"
@@ -6,7 +6,7 @@
 using namespace objc;
 using namespace objc::literals;
 
-namespace integration {
+namespace window {
 
 id read_scale_mode_file() {
     return send<id>(objc_getClass("NSDictionary"), "dictionaryWithContentsOfFile:"_sel, ns::string(scale_mode_file_path));
@@ -21,4 +21,4 @@ bool scale_mode_entry(id dictionary, id bundle_identifier, bool* found) {
     return usable && send<BOOL>(value, "boolValue"_sel);
 }
 
-}  // namespace integration
+}  // namespace window

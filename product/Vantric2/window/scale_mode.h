@@ -2,11 +2,13 @@
 
 // The scale-mode file: a dictionary from bundle identifier to Boolean that marks
 // the apps laid out at the window's size. It is read anew at every query, so a
-// change applies to the next one. Main thread only.
+// change applies to the next one. The window's layout reads it, and so does the
+// split-screen override in integration/, which stands above the window. Main
+// thread only.
 
 #include "objc/objc.h"
 
-namespace integration {
+namespace window {
 
 inline constexpr const char* scale_mode_file_path = "/var/mobile/Library/Preferences/lodrel.vantric2.scalemode.plist";
 
@@ -17,4 +19,4 @@ id read_scale_mode_file();
 // and *found = false when there is no dictionary or no such entry.
 bool scale_mode_entry(id dictionary, id bundle_identifier, bool* found = nullptr);
 
-}  // namespace integration
+}  // namespace window
