@@ -1,9 +1,10 @@
 #include "integration/switcher_hooks.h"
 
+#include "common/class_cache.h"
+#include "common/window_opening.h"
 #include "dispatch/dispatch.h"
 #include "objc/message.h"
 #include "objc/ref.h"
-#include "scene/cached_class.h"
 
 using namespace objc;
 using namespace objc::literals;
@@ -17,9 +18,9 @@ namespace {
 constexpr long state_began = 1;
 constexpr std::int64_t step_delay = 100000000;  // 0.1 s
 
-CachedClass g_application_controller("SBApplicationController");
-CachedClass g_keep_alive("FWKeepAliveManager");
-CachedClass g_container_class("_UISceneLayerHostContainerView");
+common::CachedClass g_application_controller("SBApplicationController");
+common::CachedClass g_keep_alive("FWKeepAliveManager");
+common::CachedClass g_container_class("_UISceneLayerHostContainerView");
 
 id flex_helper() { return objc_getClass("FWFlexHelper"); }
 
@@ -28,7 +29,7 @@ id card_layout(id card) { return send<id>(send<id>(card, "view"_sel), "appLayout
 // The container made for the scene, filled with one host view per layer; each host
 // view gets the container's frame as it is at that moment.
 Ref<> make_container(id scene) {
-    Ref<> container = adopt(send<id>(send<id>(g_container_class.get(), "alloc"_sel), "initWithScene:"_sel, scene));
+    Ref<> container = common::make_scene_container(g_container_class.get(), scene);
     id layers = send<id>(send<id>(send<id>(container, "scene"_sel), "layerManager"_sel), "layers"_sel);
     unsigned long count = send<unsigned long>(layers, "count"_sel);
     for (unsigned long i = 0; i < count; ++i) {
@@ -44,10 +45,8 @@ void open_window(const Ref<>& scene_identifier, const Ref<>& bundle_identifier, 
     AutoreleasePool pool;
     id scene = send<id>(flex_helper(), "getFBScene:"_sel, scene_identifier);
     Ref<> container = make_container(scene);
-    Ref<> window = adopt(send<id>(send<id>(objc_getClass("FWWindowView"), "alloc"_sel),
-                                  "initWithContentView:identifier:scene:"_sel, container, bundle_identifier, scene));
-    send(send<id>(window, "titleLabel"_sel), "setText:"_sel, send<id>(application, "displayName"_sel));
-    send(overlay, "addSubview:"_sel, window);
+    Ref<> window = common::make_floating_window(objc_getClass("FWWindowView"), container, bundle_identifier, scene);
+    common::show_floating_window(window, application, overlay);
     send(container, "setFrame:"_sel, send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel));
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, step_delay), dispatch_get_main_queue(),
                    [window] { send(window, "layoutSubviews"_sel); });

@@ -4,9 +4,9 @@
 
 #include "scene/flex_helper.h"
 
-#include "scene/cached_class.h"
-
 #include "CoreGraphics/CoreGraphics.h"
+#include "common/class_cache.h"
+#include "common/ivar_value.h"
 #include "objc/block.h"
 #include "objc/class_builder.h"
 #include "objc/message.h"
@@ -20,13 +20,10 @@ namespace scene {
 
 namespace {
 
-CachedClass g_scene_manager_class("FBSceneManager");
-CachedClass g_context_host_class("_UIContextLayerHostView");
+using common::ivar_value;
 
-id ivar_value(id object, const char* name) {
-    Ivar ivar = class_getInstanceVariable(object_getClass(object), name);
-    return ivar ? object_getIvar(object, ivar) : nil;
-}
+common::CachedClass g_scene_manager_class("FBSceneManager");
+common::CachedClass g_context_host_class("_UIContextLayerHostView");
 
 id scene_table() {
     id manager = send<id>(g_scene_manager_class.get(), "sharedInstance"_sel);

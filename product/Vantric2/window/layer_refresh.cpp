@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Foundation/Foundation.h"
+#include "common/subviews.h"
 #include "objc/message.h"
 #include "window/window_view.h"
 
@@ -33,12 +34,6 @@ id make_external_layer_window() {
     return window;
 }
 
-void remove_all_subviews(id view) {
-    id subviews = send<id>(view, "subviews"_sel);
-    unsigned long count = send<unsigned long>(subviews, "count"_sel);
-    for (unsigned long i = 0; i < count; ++i) send(send<id>(subviews, "objectAtIndex:"_sel, i), "removeFromSuperview"_sel);
-}
-
 // The match is on the class name as text, so a subclass is not taken for one.
 bool is_external_host_view(id host_view) {
     const char* name = class_getName(object_getClass(host_view));
@@ -48,7 +43,7 @@ bool is_external_host_view(id host_view) {
 void place_in_external_layer_window(id host_view) {
     id& window = external_layer_window();
     if (!window) window = make_external_layer_window();
-    remove_all_subviews(window);
+    common::remove_all_subviews(window);
     send(window, "addSubview:"_sel, host_view);
 }
 
@@ -57,7 +52,7 @@ void update_layers(id self, SEL) {
     WindowRecord& r = record(self);
     if (!r.isOpen) return;
     id content_view = r.contentView;
-    remove_all_subviews(content_view);
+    common::remove_all_subviews(content_view);
     id layers = send<id>(send<id>(r.scene, "layerManager"_sel), "layers"_sel);
     unsigned long count = send<unsigned long>(layers, "count"_sel);
     for (unsigned long i = 0; i < count; ++i) {

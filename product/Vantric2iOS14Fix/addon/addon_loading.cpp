@@ -6,15 +6,16 @@
 
 #include <dlfcn.h>
 
+#include <cstddef>
+
 #include "Foundation/Foundation.h"
-#include "addon/hook_rows.h"
-#include "objc/message.h"
 #include "addon/quick_action.h"
-#include "addon/row_installers.h"
 #include "addon/scene_lookup.h"
-#include "substrate/loader.h"
 #include "addon/switcher_dismiss.h"
 #include "addon/window_fixes.h"
+#include "common/hook_table.h"
+#include "objc/message.h"
+#include "substrate/loader.h"
 
 using namespace objc;
 using namespace objc::literals;
@@ -23,7 +24,19 @@ namespace addon {
 
 namespace {
 
+using common::add;
+using common::HookRow;
+using common::replace;
+using common::Side;
+
 constexpr const char* main_library_path = "/Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib";
+
+// The rows a system of at least major.minor.patch gets.
+struct VersionGate {
+    long major, minor, patch;
+    const HookRow* rows;
+    std::size_t row_count;
+};
 
 const HookRow gate_15_rows[] = {
     {"FWFlexHelper", Side::class_side, "getFBScene:", nullptr, &replace<&get_fb_scene, &g_get_scene_previous>},
@@ -67,11 +80,11 @@ __attribute__((constructor(101))) void install_gated_rows() {
     device::dlopen(main_library_path, RTLD_NOW);
     AutoreleasePool pool;
     for (const VersionGate& g : version_gates)
-        if (os_at_least(g)) install_rows(g.rows, g.row_count);
+        if (os_at_least(g)) common::install_rows(g.rows, g.row_count);
 }
 
 __attribute__((constructor(102))) void install_quick_action() {
-    install_rows(quick_action_rows, sizeof quick_action_rows / sizeof quick_action_rows[0]);
+    common::install_rows(quick_action_rows);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include "CoreGraphics/CoreGraphics.h"
 #include "Foundation/Foundation.h"
 #include "dispatch/dispatch.h"
-#include "addon/kept_class.h"
+#include "common/class_cache.h"
+#include "common/window_opening.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 
@@ -21,13 +22,13 @@ constexpr const char* item_title = "Vantric2";
 constexpr const char* item_type = "hesket.vantric2-ios14fix";
 constexpr std::uint64_t scene_wait_interval = 300000000;  // 0.3 s
 
-KeptClass g_shortcut_item("SBSApplicationShortcutItem");
-KeptClass g_flex_helper("FWFlexHelper");
-KeptClass g_keep_alive("FWKeepAliveManager");
-KeptClass g_container("_UISceneLayerHostContainerView");
-KeptClass g_window_view("FWWindowView");
-KeptClass g_application_controller("SBApplicationController");
-KeptClass g_passthrough_window("FWPassthroughWindow");
+common::KeptClass g_shortcut_item("SBSApplicationShortcutItem");
+common::KeptClass g_flex_helper("FWFlexHelper");
+common::KeptClass g_keep_alive("FWKeepAliveManager");
+common::KeptClass g_container("_UISceneLayerHostContainerView");
+common::KeptClass g_window_view("FWWindowView");
+common::KeptClass g_application_controller("SBApplicationController");
+common::KeptClass g_passthrough_window("FWPassthroughWindow");
 
 // At most one wait at a time: a new request cancels and replaces it.
 dispatch_source_t& scene_wait_timer() {
@@ -62,13 +63,12 @@ void open_window(id scene, id scene_identifier, id bundle_identifier) {
     if (Class keep_alive = g_keep_alive.get())
         send(keep_alive, "setForegroundSceneID:WithBool:"_sel, scene_identifier, YES);
     send(g_flex_helper.get(), "wakeUpScene:"_sel, bundle_identifier);
-    Ref<> container = adopt(send<id>(send<id>(g_container.get(), "alloc"_sel), "initWithScene:"_sel, scene));
-    Ref<> window = adopt(send<id>(send<id>(g_window_view.get(), "alloc"_sel), "initWithContentView:identifier:scene:"_sel,
-                                  container, bundle_identifier, scene));
+    // The host views come from the broadcast below, not from here.
+    Ref<> container = common::make_scene_container(g_container.get(), scene);
+    Ref<> window = common::make_floating_window(g_window_view.get(), container, bundle_identifier, scene);
     id controller = send<id>(g_application_controller.get(), "sharedInstance"_sel);
     id application = send<id>(controller, "applicationWithBundleIdentifier:"_sel, bundle_identifier);
-    send(send<id>(window, "titleLabel"_sel), "setText:"_sel, send<id>(application, "displayName"_sel));
-    send(send<id>(g_passthrough_window.get(), "sharedInstance"_sel), "addSubview:"_sel, window);
+    common::show_floating_window(window, application, send<id>(g_passthrough_window.get(), "sharedInstance"_sel));
     send(g_passthrough_window.get(), "notifyUpdateLayers"_sel);
 }
 

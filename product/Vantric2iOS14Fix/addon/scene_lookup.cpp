@@ -1,7 +1,8 @@
 #include "addon/scene_lookup.h"
 
 #include "Foundation/Foundation.h"
-#include "addon/kept_class.h"
+#include "common/class_cache.h"
+#include "common/ivar_value.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 
@@ -16,13 +17,10 @@ void (*g_sleep_scene_previous)(id, SEL, id) = nullptr;
 
 namespace {
 
-KeptClass g_scene_manager("FBSceneManager");
-KeptClass g_flex_helper("FWFlexHelper");
+using common::ivar_value;
 
-id ivar_value(id object, const char* name) {
-    Ivar ivar = object ? class_getInstanceVariable(object_getClass(object), name) : nullptr;
-    return ivar ? object_getIvar(object, ivar) : nil;
-}
+common::KeptClass g_scene_manager("FBSceneManager");
+common::KeptClass g_flex_helper("FWFlexHelper");
 
 // Applies a fresh copy of the scene's current settings with the flag changed, so
 // every other setting stays as it is.

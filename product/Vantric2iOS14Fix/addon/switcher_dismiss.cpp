@@ -1,6 +1,6 @@
 #include "addon/switcher_dismiss.h"
 
-#include "addon/kept_class.h"
+#include "common/class_cache.h"
 #include "objc/message.h"
 
 using namespace objc;
@@ -12,8 +12,8 @@ void (*g_long_press_previous)(id, SEL, id) = nullptr;
 
 namespace {
 constexpr long idiom_phone = 0;
-KeptClass g_switcher_controller("SBMainSwitcherViewController");
-KeptClass g_app_layout("SBAppLayout");
+common::KeptClass g_switcher_controller("SBMainSwitcherViewController");
+common::KeptClass g_app_layout("SBAppLayout");
 }  // namespace
 
 void long_press_action(id self, SEL sel, id recognizer) {

@@ -1,7 +1,9 @@
 #include "addon/window_fixes.h"
 
 #include "CoreGraphics/CoreGraphics.h"
-#include "addon/kept_class.h"
+#include "common/class_cache.h"
+#include "common/ivar_value.h"
+#include "common/subviews.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 
@@ -17,8 +19,8 @@ namespace {
 
 constexpr double keyboard_layer_window_level = 10000.0;
 
-KeptClass g_passthrough_window("FWPassthroughWindow");
-KeptClass g_keyboard_host_view("_UIKeyboardLayerHostView");
+common::KeptClass g_passthrough_window("FWPassthroughWindow");
+common::KeptClass g_keyboard_host_view("_UIKeyboardLayerHostView");
 
 // The add-on's own keyboard-layer window: made at the first need, kept for the
 // process. Its frame is what initWithNoRotation gives it.
@@ -35,26 +37,17 @@ id make_keyboard_layer_window() {
     return window;
 }
 
-void remove_all_subviews(id view) {
-    id subviews = send<id>(view, "subviews"_sel);
-    unsigned long count = send<unsigned long>(subviews, "count"_sel);
-    for (unsigned long i = 0; i < count; ++i) send(send<id>(subviews, "objectAtIndex:"_sel, i), "removeFromSuperview"_sel);
-}
-
 void move_to_keyboard_layer_window(id host_view) {
     id& window = keyboard_layer_window();
     if (!window) window = make_keyboard_layer_window();
-    remove_all_subviews(window);
+    common::remove_all_subviews(window);
     send(window, "addSubview:"_sel, host_view);
     send(host_view, "setClipsToBounds:"_sel, NO);
 }
 
 }  // namespace
 
-id app_layout_roles_map(id self, SEL) {
-    Ivar ivar = class_getInstanceVariable(object_getClass(self), "_rolesToLayoutItemsMap");
-    return ivar ? object_getIvar(self, ivar) : nil;
-}
+id app_layout_roles_map(id self, SEL) { return common::ivar_value(self, "_rolesToLayoutItemsMap"); }
 
 // Runs whether or not the main library's refresh did anything: a minimised window
 // keeps its host views, and any keyboard host view among them still moves.
