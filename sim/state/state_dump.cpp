@@ -5,6 +5,7 @@
 #include "Foundation/NSString.h"
 #include "UIKit/uikit_control.h"
 #include "dispatch/dispatch_control.h"
+#include "objc/runtime_control.h"
 #include "springboard/device_readout.h"
 #include "state/inspector.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Foundation/Foundation.h"
+#include "objc/runtime_control.h"
 
 using namespace objc;
 using namespace objc::literals;

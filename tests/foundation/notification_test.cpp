@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Foundation/Foundation.h"
+#include "objc/runtime_control.h"
 
 using namespace objc;
 using namespace objc::literals;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Foundation/Foundation.h"
+#include "objc/runtime_control.h"
 #include "platform/device_fs.h"
 #include "plist/plist.h"
 

@@ -4,6 +4,7 @@
 #include "objc/message.h"
 #include "objc/ref.h"
 #include "objc/runtime.h"
+#include "objc/runtime_control.h"
 #include "springboard/device_control.h"
 #include "springboard/device_readout.h"
 

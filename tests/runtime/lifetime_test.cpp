@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "objc/runtime_control.h"
 #include "test_classes.h"
 
 using namespace objc;

@@ -4,6 +4,7 @@
 
 #include "UIKit/uikit_control.h"
 #include "UIKit/uikit_touch_control.h"
+#include "objc/runtime_control.h"
 #include "springboard_test_support.h"
 #include "substrate/substrate.h"
 

@@ -2,6 +2,7 @@
 // chrome: a draggable, tappable bar holding a button, a label above it, and a
 // handle (a button) with its own pan and double tap.
 
+#include "objc/runtime_control.h"
 #include "touch_test_support.h"
 
 using namespace uikit_test;

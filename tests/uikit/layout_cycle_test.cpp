@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "objc/runtime_control.h"
 #include "uikit_test_support.h"
 
 using namespace uikit_test;

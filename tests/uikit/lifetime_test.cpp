@@ -1,5 +1,6 @@
 // Ownership: a view tree taken off the screen is freed once nothing holds it.
 
+#include "objc/runtime_control.h"
 #include "uikit_test_support.h"
 
 using namespace uikit_test;

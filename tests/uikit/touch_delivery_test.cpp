@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "objc/runtime_control.h"
 #include "touch_test_support.h"
 
 using namespace uikit_test;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "class_data.h"
+#include "objc/runtime_control.h"
 
 namespace objc::detail {
 

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "class_data.h"
+#include "objc/runtime_control.h"
 #include "weak_table.h"
 
 using namespace objc::detail;

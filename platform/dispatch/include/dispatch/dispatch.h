@@ -5,8 +5,8 @@
 // There is one queue, the main queue, and one clock, the queue's clock: a time is a
 // count of nanoseconds on it (dispatch_time and dispatch_walltime read the same
 // clock). Work on the main queue runs only on the thread that drives the queue, the
-// main thread, one item at a time; each item is one turn of the queue (see
-// dispatch_control.h for the host that drives it).
+// main thread, one item at a time; each item is one turn of the queue. The host (the
+// simulated device) drives the queue and its clock; nothing here does.
 //
 // Thread rule: dispatch_async, dispatch_after, dispatch_once and every source call
 // may be made from any thread. Blocks and timer handlers run on the main thread.

@@ -14,9 +14,7 @@
 // object result is borrowed or autoreleased.
 
 #include <cstddef>
-#include <string>
-#include <utility>
-#include <vector>
+#include <cstdint>
 
 #include "objc/objc.h"
 
@@ -86,14 +84,3 @@ PLATFORM_API void objc_autoreleasePoolPop(void* token);
 PLATFORM_API id objc_storeWeak(id* location, id object);
 PLATFORM_API id objc_loadWeak(id* location);
 PLATFORM_API void objc_destroyWeak(id* location);
-
-// ---- Introspection for hosts and tests ------------------------------------
-namespace objc {
-// Live instances whose class is exactly `cls` (subclasses are counted on their own).
-PLATFORM_API std::int64_t live_instance_count(Class cls);
-PLATFORM_API std::int64_t live_instance_count(const char* class_name);
-// Every class with live instances, by name, in name order.
-PLATFORM_API std::vector<std::pair<std::string, std::int64_t>> live_instances();
-// Every registered class name, in registration order.
-PLATFORM_API std::vector<std::string> class_names();
-}  // namespace objc

@@ -1,9 +1,9 @@
 #pragma once
 
 // UIDevice: `currentDevice` describes the simulated device. `userInterfaceIdiom`
-// (0 phone, 1 pad) and the physical orientation are set by the host
-// (uikit_control.h). As on the platform, `orientation` answers the physical
-// orientation only while orientation notifications are being generated
+// (0 phone, 1 pad) and the physical orientation are set by the host. As on the
+// platform, `orientation` answers the physical orientation only while orientation
+// notifications are being generated
 // (`beginGeneratingDeviceOrientationNotifications` and `end…` nest, like a count);
 // otherwise it answers 0 (unknown). When the host turns the device to a different
 // orientation while notifications are generated, the device posts

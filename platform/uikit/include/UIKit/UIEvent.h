@@ -1,9 +1,9 @@
 #pragma once
 
 // UIEvent: a touch event. One event object carries the touches of the screen: the
-// host's touch input (uikit_touch_control.h) delivers the same event with every
-// touch message, its `timestamp` (seconds on the main queue's clock) set to the time
-// of the latest delivery. `type` is 0 (touches). `allTouches` answers an NSSet of
+// host's touch input delivers the same event with every touch message, its
+// `timestamp` (seconds on the main queue's clock) set to the time of the latest
+// delivery. `type` is 0 (touches). `allTouches` answers an NSSet of
 // the touches on the screen (the finger that is down, or the one just lifted while
 // its end is delivered); `touchesForView:`, `touchesForWindow:` and
 // `touchesForGestureRecognizer:` answer the ones delivered to that view, in that

@@ -2,7 +2,8 @@
 
 // Everything of UIKit's public interface: the tag types of its classes and their
 // constants. Every operation is a message, sent by selector; see each header for
-// the semantics the stand-in keeps. Host control lives apart, in uikit_control.h.
+// the semantics the stand-in keeps. How the host sets the device up and touches the
+// screen is not part of this interface.
 
 #include "CoreGraphics/CoreGraphics.h"
 #include "Foundation/Foundation.h"

@@ -61,14 +61,16 @@
 // YES. A view that leaves its window ends the gestures its subtree's recognisers
 // were following (UIGestureRecognizer.h).
 //
-// `recursiveDescription` answers the tree dump of uikit_control::describe_tree.
+// `recursiveDescription` answers a dump of the view and its subviews: one line per
+// view, parents first, indented two spaces per level, with the class, the path of
+// subview indices, the frame and the properties that differ from a plain view's.
 //
 // Animations (class methods animateWithDuration:...): the animations block runs at
 // once and its changes are the model values at once. For each animatable property
 // changed inside the block (center, bounds, hence frame; transform, alpha,
 // backgroundColor; the layer's cornerRadius, borderWidth and borderColor) the
 // from- and to-values and the timing are kept, so that a renderer can read the
-// presentation value at any clock time (uikit_control.h); interpolation is linear
+// presentation value at any clock time; interpolation is linear
 // (transforms by scale, shear, rotation along the shorter way, and translation).
 // A property animated again while its animation runs starts from its presentation
 // value. The completion runs on the main queue after delay + duration with YES, or

@@ -1,11 +1,11 @@
 #pragma once
 
 // Host control of UIKit: the simulated device, the simulator, the renderer, state
-// dumpers and tests use this header; product code never does. It sets what a device
-// would decide (screen, idiom, orientation), runs the layout pass, finds the view a
-// touch lands on, puts a finger on the screen (uikit_touch_control.h, included
-// here), and reads the whole model without sending messages, so reading
-// changes nothing and runs no product code.
+// dumpers and tests use this header; product code never does (it is not on the
+// product's include path). It sets what a device would decide (screen, idiom,
+// orientation), runs the layout pass, finds the view a touch lands on, puts a finger
+// on the screen (uikit_touch_control.h, included here), and reads the whole model
+// without sending messages, so reading changes nothing and runs no product code.
 //
 // Thread rule: main thread only, like UIKit itself. Calls that post notifications
 // or lay out run product code synchronously; hosts call them inside a main-queue

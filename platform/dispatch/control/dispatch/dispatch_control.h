@@ -1,7 +1,8 @@
 #pragma once
 
 // Host control of the main queue: the simulated device, the simulator and tests
-// drive the queue and its clock through this header; product code never does.
+// drive the queue and its clock through this header; product code never does (it
+// is not on the product's include path).
 //
 // The clock is virtual by default. It starts at a non-zero instant (one second), so
 // that no real time ever equals DISPATCH_TIME_NOW, and moves only when the host

@@ -1,7 +1,8 @@
 #pragma once
 
 // Host control of touch input: the simulated device, the simulator and tests put a
-// finger on the screen through this header; product code never does. One finger.
+// finger on the screen through this header; product code never does (it is not on
+// the product's include path). One finger.
 //
 // Each call is one main-queue turn (dispatch_control::run_as_turn), so layout and
 // the autorelease pool drain happen at its end; made inside a turn, it is part of
