@@ -1,5 +1,6 @@
 #include "integration/switcher_hooks.h"
 
+#include "UIKit/UIKit.h"
 #include "common/class_cache.h"
 #include "common/window_opening.h"
 #include "dispatch/dispatch.h"
@@ -15,8 +16,7 @@ id (*g_card_init_with_frame_previous)(id, SEL, CGRect) = nullptr;
 
 namespace {
 
-constexpr long state_began = 1;
-constexpr std::int64_t step_delay = 100000000;  // 0.1 s
+constexpr std::int64_t step_delay = NSEC_PER_SEC / 10;
 
 common::CachedClass g_application_controller("SBApplicationController");
 common::CachedClass g_keep_alive("FWKeepAliveManager");
@@ -63,7 +63,7 @@ id card_init_with_frame(id self, SEL sel, CGRect frame) {
 }
 
 void card_long_press_action(id self, SEL, id recognizer) {
-    if (send<long>(recognizer, "state"_sel) != state_began) return;
+    if (send<UIGestureRecognizerState>(recognizer, "state"_sel) != UIGestureRecognizerStateBegan) return;
     Ref<> bundle_identifier = send<id>(card_layout(self), "FWbundleIdentifier"_sel);
     Ref<> scene_identifier = send<id>(card_layout(self), "FWgetSceneIdentifier"_sel);
     id controller = send<id>(g_application_controller.get(), "sharedInstance"_sel);

@@ -2,6 +2,7 @@
 // the whole screen, made the shared instance and shown, at window level 9999.0.
 
 #include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/UIKit.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 #include "overlay/passthrough_window.h"
@@ -15,8 +16,7 @@ void (*g_did_finish_launching_previous)(id, SEL, id) = nullptr;
 
 namespace {
 
-constexpr long idiom_pad = 1;
-constexpr double overlay_window_level = 9999.0;
+constexpr UIWindowLevel overlay_window_level = 9999.0;
 
 id clear_color() { return send<id>(objc_getClass("UIColor"), "clearColor"_sel); }
 
@@ -40,7 +40,8 @@ void did_finish_launching(id self, SEL sel, id application) {
     send(window, "setFrame:"_sel, send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel));
     send(window, "setBackgroundColor:"_sel, clear_color());
     send(window, "setClipsToBounds:"_sel, YES);
-    if (send<long>(send<id>(objc_getClass("UIDevice"), "currentDevice"_sel), "userInterfaceIdiom"_sel) == idiom_pad)
+    id device = send<id>(objc_getClass("UIDevice"), "currentDevice"_sel);
+    if (send<UIUserInterfaceIdiom>(device, "userInterfaceIdiom"_sel) == UIUserInterfaceIdiomPad)
         add_pass_through_root(window);
     send(window, "setWindowLevel:"_sel, overlay_window_level);
     send(objc_getClass("FWPassthroughWindow"), "setSharedInstance:"_sel, window);

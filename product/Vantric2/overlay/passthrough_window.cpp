@@ -15,7 +15,9 @@ namespace overlay {
 
 namespace {
 
-constexpr long idiom_pad = 1;
+// The turn that follows the device: the single-precision 0.3 s, widened.
+constexpr double rotation_duration = double(0.3f);
+constexpr UIViewAnimationOptions no_animation_options = 0;
 
 Class g_window_class = nullptr;
 Class g_view_class = nullptr;
@@ -32,7 +34,9 @@ Ref<>& windowed_ids() {
     return *registry;
 }
 
-long device_idiom() { return send<long>(send<id>(objc_getClass("UIDevice"), "currentDevice"_sel), "userInterfaceIdiom"_sel); }
+UIUserInterfaceIdiom device_idiom() {
+    return send<UIUserInterfaceIdiom>(send<id>(objc_getClass("UIDevice"), "currentDevice"_sel), "userInterfaceIdiom"_sel);
+}
 
 // Turns the window so that it keeps covering the screen rectangle it covered.
 void turn_in_place(id window, CGAffineTransform rotation) {
@@ -43,7 +47,7 @@ void turn_in_place(id window, CGAffineTransform rotation) {
 
 id init(id self, SEL) {
     self = send_super<id>(g_window_class, self, "init"_sel);
-    if (!self || device_idiom() == idiom_pad) return self;
+    if (!self || device_idiom() == UIUserInterfaceIdiomPad) return self;
     send(send<id>(objc_getClass("UIDevice"), "currentDevice"_sel), "beginGeneratingDeviceOrientationNotifications"_sel);
     // Never removed: the overlay lives as long as the process.
     send(send<id>(objc_getClass("NSNotificationCenter"), "defaultCenter"_sel), "addObserver:selector:name:object:"_sel, self,
@@ -54,22 +58,22 @@ id init(id self, SEL) {
 id init_with_no_rotation(id self, SEL) {
     // UIWindow's init, not this class's: no orientation tracking on any device.
     self = send_super<id>(g_window_class, self, "init"_sel);
-    if (!self || device_idiom() != idiom_pad) return self;
+    if (!self || device_idiom() != UIUserInterfaceIdiomPad) return self;
     id application = send<id>(objc_getClass("UIApplication"), "sharedApplication"_sel);
-    set_angle_from_status_bar(send<long>(application, "statusBarOrientation"_sel));
+    set_angle_from_status_bar(send<UIInterfaceOrientation>(application, "statusBarOrientation"_sel));
     turn_in_place(self, CGAffineTransformMakeRotation(current_angle_radians()));
     return self;
 }
 
 void device_orientation_did_change(id self, SEL, id notification) {
     id device = send<id>(notification, "object"_sel);
-    set_angle_from_device(send<long>(device, "orientation"_sel));
+    set_angle_from_device(send<UIDeviceOrientation>(device, "orientation"_sel));
     CGAffineTransform rotation = CGAffineTransformMakeRotation(current_angle_radians());
     Ref<> window = self;
     Block<void()> animations = [window, rotation] { turn_in_place(window, rotation); };
     Block<void(BOOL)> completion = [](BOOL) { send(g_window_class, "notifyUpdateLayers"_sel); };
-    send(objc_getClass("UIView"), "animateWithDuration:delay:options:animations:completion:"_sel, double(0.3f), 0.0, 0UL,
-         animations, completion);
+    send(objc_getClass("UIView"), "animateWithDuration:delay:options:animations:completion:"_sel, rotation_duration, 0.0,
+         no_animation_options, animations, completion);
 }
 
 // A touch that finds nothing but the receiver itself falls through.

@@ -1,5 +1,7 @@
 #include "overlay/rotation_angle.h"
 
+#include <numbers>
+
 namespace overlay {
 
 namespace {
@@ -11,8 +13,16 @@ struct AngleRow {
     std::int32_t degrees;
 };
 
-constexpr AngleRow device_angles[] = {{1, 0}, {3, 90}, {4, 270}};
-constexpr AngleRow status_bar_angles[] = {{1, 0}, {3, 270}, {4, 90}};
+constexpr AngleRow device_angles[] = {
+    {UIDeviceOrientationPortrait, 0},
+    {UIDeviceOrientationLandscapeLeft, 90},
+    {UIDeviceOrientationLandscapeRight, 270},
+};
+constexpr AngleRow status_bar_angles[] = {
+    {UIInterfaceOrientationPortrait, 0},
+    {UIInterfaceOrientationLandscapeRight, 270},
+    {UIInterfaceOrientationLandscapeLeft, 90},
+};
 
 template <std::size_t N>
 void set_from(const AngleRow (&table)[N], long orientation) {
@@ -22,14 +32,11 @@ void set_from(const AngleRow (&table)[N], long orientation) {
 
 }  // namespace
 
-void set_angle_from_device(long orientation) { set_from(device_angles, orientation); }
-void set_angle_from_status_bar(long orientation) { set_from(status_bar_angles, orientation); }
+void set_angle_from_device(UIDeviceOrientation orientation) { set_from(device_angles, orientation); }
+void set_angle_from_status_bar(UIInterfaceOrientation orientation) { set_from(status_bar_angles, orientation); }
 
 std::int32_t current_angle_degrees() { return g_angle; }
 
-double current_angle_radians() {
-    constexpr double pi = 3.141592653589793;
-    return double(g_angle) * pi / 180.0;
-}
+double current_angle_radians() { return double(g_angle) * std::numbers::pi / 180.0; }
 
 }  // namespace overlay

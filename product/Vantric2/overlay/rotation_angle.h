@@ -7,12 +7,17 @@
 
 #include <cstdint>
 
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIDevice.h"
+
 namespace overlay {
 
-// Device orientation: 1 → 0, 3 (landscape left) → 90, 4 (landscape right) → 270.
-void set_angle_from_device(long orientation);
-// Status-bar orientation: 1 → 0, 3 → 270, 4 → 90.
-void set_angle_from_status_bar(long orientation);
+// Device orientation: portrait → 0, landscape left (3) → 90, landscape right (4) → 270.
+void set_angle_from_device(UIDeviceOrientation orientation);
+// Status-bar (interface) orientation, whose landscape values are the device's the
+// other way round: portrait → 0, landscape right (3) → 270, landscape left (4) → 90.
+// So the value 3 gives 90 from the device and 270 from the status bar.
+void set_angle_from_status_bar(UIInterfaceOrientation orientation);
 
 std::int32_t current_angle_degrees();
 // degrees × π ÷ 180, with π = 3.141592653589793.

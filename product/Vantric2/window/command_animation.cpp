@@ -1,5 +1,6 @@
 #include "window/command_animation.h"
 
+#include "UIKit/UIKit.h"
 #include "objc/message.h"
 #include "objc/ref.h"
 
@@ -8,6 +9,10 @@ using namespace objc::literals;
 
 namespace window {
 
+namespace {
+constexpr UIViewAnimationOptions no_animation_options = 0;
+}  // namespace
+
 void run_command_animation(id window, Block<void()> changes, Block<void()> before_layout) {
     Ref<> held = window;
     Block<void(BOOL)> completion = [held, before_layout](BOOL) {
@@ -15,7 +20,7 @@ void run_command_animation(id window, Block<void()> changes, Block<void()> befor
         send(held, "layoutSubviews"_sel);
     };
     send(objc_getClass("UIView"), "animateWithDuration:delay:options:animations:completion:"_sel,
-         command_animation_duration, 0.0, 0UL, changes, completion);
+         command_animation_duration, 0.0, no_animation_options, changes, completion);
 }
 
 }  // namespace window

@@ -14,7 +14,10 @@ namespace window {
 
 namespace {
 
+// A minimised window is a 100 × 24 tab: the minimise button and the title cover it.
 constexpr CGRect minimised_bar_frame = {{0, 0}, {100, 24}};
+// The border the window shows while a minimise or restore animates.
+constexpr double animating_border_width = 1.0;
 
 void set_border_width(id view, double width) { send(send<id>(view, "layer"_sel), "setBorderWidth:"_sel, width); }
 
@@ -42,9 +45,9 @@ void minimise(id self, WindowRecord& r) {
             WindowRecord& w = record(held);
             w.saveTitleLabelFrame = frame_of(w.titleLabel);
             w.saveMinButtonFrame = frame_of(w.minButton);
-            set_border_width(held, 1.0);
+            set_border_width(held, animating_border_width);
             CGRect f = frame_of(held);
-            send(held, "setFrame:"_sel, CGRectMake(f.origin.x, f.origin.y, 100, 24));
+            send(held, "setFrame:"_sel, CGRect{f.origin, minimised_bar_frame.size});
             send(w.minButton, "setFrame:"_sel, minimised_bar_frame);
             send(w.titleLabel, "setFrame:"_sel, minimised_bar_frame);
             send(w.minButton, "setBackgroundColor:"_sel, theme().title_bar_color);
@@ -59,9 +62,9 @@ void restore(id self, WindowRecord& r) {
         self,
         [held] {
             WindowRecord& w = record(held);
-            set_border_width(held, 1.0);
+            set_border_width(held, animating_border_width);
             CGRect f = frame_of(held);
-            send(held, "setFrame:"_sel, CGRectMake(f.origin.x, f.origin.y, w.prevFrame.size.width, w.prevFrame.size.height));
+            send(held, "setFrame:"_sel, CGRect{f.origin, w.prevFrame.size});
             send(w.minButton, "setFrame:"_sel, w.saveMinButtonFrame);
             send(w.titleLabel, "setFrame:"_sel, w.saveTitleLabelFrame);
             send(w.minButton, "setBackgroundColor:"_sel, theme().min_button.color);

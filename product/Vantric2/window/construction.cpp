@@ -2,6 +2,7 @@
 // initialiser attaches the hosted content and gives the window its first size.
 
 #include "Foundation/Foundation.h"
+#include "UIKit/UIKit.h"
 #include "objc/message.h"
 #include "window/theme.h"
 #include "window/window_view.h"
@@ -13,13 +14,18 @@ namespace window {
 
 namespace {
 
-// UIViewAutoresizing masks of the chrome.
-constexpr unsigned long title_bar_mask = 34;    // flexible width, flexible bottom margin
-constexpr unsigned long title_label_mask = 39;  // flexible left margin, width, right margin, bottom margin
-constexpr unsigned long touch_up_inside = 64;
+constexpr UIViewAutoresizing title_bar_mask = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin;
+constexpr UIViewAutoresizing title_label_mask = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleWidth |
+                                                UIViewAutoresizingFlexibleRightMargin |
+                                                UIViewAutoresizingFlexibleBottomMargin;
 
-// NSLayoutAttribute values.
-enum LayoutAttribute : long { left = 1, right = 2, top = 3, bottom = 4 };
+// A window starts as a 100-point square whose title bar is 100 points wide: the
+// bar the theme's frames are laid out on.
+constexpr CGRect initial_frame = {{0, 100}, {100, 100}};
+constexpr double initial_bar_width = 100;
+constexpr double window_corner_radius = 5.0;
+// The heaviest weight there is (weights run from -1.0 to 1.0).
+constexpr UIFontWeight title_font_weight = 1.0;
 
 Ref<> make(const char* class_name, SEL initialiser) {
     return adopt(send<id>(send<id>(objc_getClass(class_name), "alloc"_sel), initialiser));
@@ -35,7 +41,7 @@ void set_layer_radius(id view, double radius) { send(send<id>(view, "layer"_sel)
 
 // A plain button (no title, no image) dressed from a theme element.
 Ref<> themed_button(const ThemedElement& element) {
-    Ref<> button = send<id>(objc_getClass("UIButton"), "buttonWithType:"_sel, 0L);
+    Ref<> button = send<id>(objc_getClass("UIButton"), "buttonWithType:"_sel, UIButtonTypeCustom);
     send(button, "setFrame:"_sel, element.frame);
     send(button, "setBackgroundColor:"_sel, element.color);
     set_layer_radius(button, element.corner_radius);
@@ -50,30 +56,32 @@ void add_recognizer(id view, const char* class_name, id target, SEL action, unsi
     send(view, "addGestureRecognizer:"_sel, recognizer);
 }
 
-id edge_constraint(id item, LayoutAttribute attribute, id window, double constant) {
+// item.attribute = window.attribute + constant.
+id edge_constraint(id item, NSLayoutAttribute attribute, id window, double constant) {
+    constexpr CGFloat multiplier = 1.0;
     return send<id>(objc_getClass("NSLayoutConstraint"),
-                    "constraintWithItem:attribute:relatedBy:toItem:attribute:multiplier:constant:"_sel, item,
-                    long(attribute), 0L, window, long(attribute), 1.0, constant);
+                    "constraintWithItem:attribute:relatedBy:toItem:attribute:multiplier:constant:"_sel, item, attribute,
+                    NSLayoutRelationEqual, window, attribute, multiplier, constant);
 }
 
 void build_title_bar(id self, WindowRecord& r, const ThemeValues& t) {
-    r.titleBar = make_view("UIView", CGRectMake(0, 0, 100, t.title_bar_height));
+    r.titleBar = make_view("UIView", CGRectMake(0, 0, initial_bar_width, t.title_bar_height));
     send(r.titleBar, "setBackgroundColor:"_sel, t.title_bar_color);
     send(r.titleBar, "setAutoresizingMask:"_sel, title_bar_mask);
 
     r.titleLabel = make_view("UILabel", t.title_label.frame);
     send(r.titleLabel, "setTextColor:"_sel, t.title_text_color);
     send(r.titleLabel, "setFont:"_sel,
-         send<id>(objc_getClass("UIFont"), "systemFontOfSize:weight:"_sel, t.title_font_size, 1.0));
+         send<id>(objc_getClass("UIFont"), "systemFontOfSize:weight:"_sel, t.title_font_size, title_font_weight));
     send(r.titleLabel, "setText:"_sel, ns::string(""));
     send(r.titleLabel, "setAutoresizingMask:"_sel, title_label_mask);
 
     r.closeButton = themed_button(t.close_button);
-    send(r.closeButton, "addTarget:action:forControlEvents:"_sel, self, "closeButtonAction:"_sel, touch_up_inside);
+    send(r.closeButton, "addTarget:action:forControlEvents:"_sel, self, "closeButtonAction:"_sel, UIControlEventTouchUpInside);
     r.minButton = themed_button(t.min_button);
-    send(r.minButton, "addTarget:action:forControlEvents:"_sel, self, "minButtonAction:"_sel, touch_up_inside);
+    send(r.minButton, "addTarget:action:forControlEvents:"_sel, self, "minButtonAction:"_sel, UIControlEventTouchUpInside);
     r.maxButton = themed_button(t.max_button);
-    send(r.maxButton, "addTarget:action:forControlEvents:"_sel, self, "maxButtonAction:"_sel, touch_up_inside);
+    send(r.maxButton, "addTarget:action:forControlEvents:"_sel, self, "maxButtonAction:"_sel, UIControlEventTouchUpInside);
 
     // Filled with no border: the look of the aspect lock "on", matching isAspectLock.
     r.sizeChanger = themed_button(t.stretch_button);
@@ -88,9 +96,9 @@ id init(id self, SEL) {
     WindowRecord& r = record(self);
     const ThemeValues& t = theme();
 
-    send(self, "setFrame:"_sel, CGRectMake(0, 100, 100, 100));
+    send(self, "setFrame:"_sel, initial_frame);
     id layer = send<id>(self, "layer"_sel);
-    send(layer, "setCornerRadius:"_sel, 5.0);
+    send(layer, "setCornerRadius:"_sel, window_corner_radius);
     send(layer, "setBorderColor:"_sel, send<id>(color("grayColor"), "CGColor"_sel));
     send(self, "setClipsToBounds:"_sel, YES);
 
@@ -111,10 +119,10 @@ id init(id self, SEL) {
     add_recognizer(r.sizeChanger, "UITapGestureRecognizer", self, "sizeChangeDoubleTap:"_sel, 2);
 
     Ref<> constraints[] = {
-        edge_constraint(r.mainView, top, self, t.title_bar_height),
-        edge_constraint(r.mainView, left, self, 0),
-        edge_constraint(r.mainView, right, self, 0),
-        edge_constraint(r.mainView, bottom, self, 0),
+        edge_constraint(r.mainView, NSLayoutAttributeTop, self, t.title_bar_height),
+        edge_constraint(r.mainView, NSLayoutAttributeLeft, self, 0),
+        edge_constraint(r.mainView, NSLayoutAttributeRight, self, 0),
+        edge_constraint(r.mainView, NSLayoutAttributeBottom, self, 0),
     };
 
     for (id subview : {r.sizeChanger.get(), r.closeButton.get(), r.maxButton.get(), r.minButton.get(), r.titleLabel.get()})
@@ -135,10 +143,13 @@ id init_with_content(id self, SEL, id content_view, id bundle_identifier, id sce
     send(r.mainView, "addSubview:"_sel, content_view);
 
     CGRect scene_frame = send<CGRect>(self, "contentViewFrame"_sel);
-    long orientation = send<long>(self, "contentViewOrientation"_sel);
+    UIInterfaceOrientation orientation = send<UIInterfaceOrientation>(self, "contentViewOrientation"_sel);
     double w = scene_frame.size.width, h = scene_frame.size.height;
     double bar = theme().title_bar_height;
-    CGRect frame = orientation == 1 ? CGRectMake(0, 100, w * 0.5, h * 0.5 + bar) : CGRectMake(0, 100, h * 0.5, w * 0.5 + bar);
+    // Half the scene's size, upright, plus the title bar, where init placed the window.
+    CGPoint origin = initial_frame.origin;
+    CGRect frame = orientation == UIInterfaceOrientationPortrait ? CGRectMake(origin.x, origin.y, w * 0.5, h * 0.5 + bar)
+                                                                 : CGRectMake(origin.x, origin.y, h * 0.5, w * 0.5 + bar);
     send(self, "setFrame:"_sel, frame);
     return self;
 }

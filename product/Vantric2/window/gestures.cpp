@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "UIKit/UIKit.h"
 #include "objc/message.h"
 #include "window/command_animation.h"
 #include "window/theme.h"
@@ -17,12 +18,12 @@ namespace window {
 
 namespace {
 
-constexpr long state_began = 1;
-
 // A window never stretches below this: the 100-point bar the theme's frames are
 // laid out on, and a strip of content below the title bar.
 constexpr double minimum_width = 100;
 constexpr double minimum_content_height = 20;
+// The stretch handle's look with the aspect lock off: clear, with a border.
+constexpr double unlocked_border_width = 2.0;
 
 CGPoint location(id recognizer, id view) { return send<CGPoint>(recognizer, "locationInView:"_sel, view); }
 
@@ -33,7 +34,8 @@ void raise(id self) { send(send<id>(self, "superview"_sel), "bringSubviewToFront
 double content_ratio(id self) {
     CGRect f = send<CGRect>(self, "contentViewFrame"_sel);
     double w = f.size.width, h = f.size.height;
-    return send<long>(self, "contentViewOrientation"_sel) == 1 ? h / w : w / h;
+    bool portrait = send<UIInterfaceOrientation>(self, "contentViewOrientation"_sel) == UIInterfaceOrientationPortrait;
+    return portrait ? h / w : w / h;
 }
 
 // One side after a stretch step. Shrinking stops at the floor (or where the side
@@ -52,7 +54,7 @@ void title_bar_tap(id self, SEL, id) { raise(self); }
 void title_bar_pan(id self, SEL, id recognizer) {
     WindowRecord& r = record(self);
     id superview = send<id>(self, "superview"_sel);
-    if (send<long>(recognizer, "state"_sel) == state_began) {
+    if (send<UIGestureRecognizerState>(recognizer, "state"_sel) == UIGestureRecognizerStateBegan) {
         CGPoint p = location(recognizer, superview);
         CGPoint c = send<CGPoint>(self, "center"_sel);
         r.offset = CGPointMake(p.x - c.x, p.y - c.y);
@@ -64,7 +66,7 @@ void title_bar_pan(id self, SEL, id recognizer) {
 
 void size_change_pan(id self, SEL, id recognizer) {
     WindowRecord& r = record(self);
-    if (send<long>(recognizer, "state"_sel) == state_began) {
+    if (send<UIGestureRecognizerState>(recognizer, "state"_sel) == UIGestureRecognizerStateBegan) {
         r.prevPos = location(recognizer, self);
         r.oldFrame = send<CGRect>(self, "frame"_sel);
     }
@@ -91,7 +93,7 @@ void show_lock(id self, bool locked) {
     id handle = record(self).sizeChanger;
     id fill = locked ? theme().stretch_button.color.get() : send<id>(objc_getClass("UIColor"), "clearColor"_sel);
     send(handle, "setBackgroundColor:"_sel, fill);
-    send(send<id>(handle, "layer"_sel), "setBorderWidth:"_sel, locked ? 0.0 : 2.0);
+    send(send<id>(handle, "layer"_sel), "setBorderWidth:"_sel, locked ? 0.0 : unlocked_border_width);
 }
 
 void size_change_double_tap(id self, SEL, id) {

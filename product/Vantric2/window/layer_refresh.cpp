@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Foundation/Foundation.h"
+#include "UIKit/UIKit.h"
 #include "common/subviews.h"
 #include "objc/message.h"
 #include "window/window_view.h"
@@ -16,7 +17,7 @@ namespace window {
 
 namespace {
 
-constexpr double external_layer_window_level = 10000.0;
+constexpr UIWindowLevel external_layer_window_level = 10000.0;
 
 // Made at the first need and kept for the life of the process.
 id& external_layer_window() {

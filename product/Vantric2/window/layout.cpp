@@ -41,23 +41,25 @@ void set_content_scale(id content_view, double sx, double sy) {
     send(content_view, "setTransform:"_sel, t);
 }
 
-void resized_layout(id self, const WindowRecord& r, long orientation) {
+void resized_layout(id self, const WindowRecord& r, UIInterfaceOrientation orientation) {
     set_content_scale(r.contentView, 1, 1);
     CGRect f = send<CGRect>(r.contentView, "frame"_sel);
     send(r.contentView, "setFrame:"_sel, CGRectMake(0, 0, f.size.width, f.size.height));
     CGSize area = send<CGRect>(r.mainView, "frame"_sel).size;
-    CGRect scene_frame = orientation == 1 ? CGRectMake(0, 0, area.width, area.height) : CGRectMake(0, 0, area.height, area.width);
+    CGRect scene_frame = orientation == UIInterfaceOrientationPortrait ? CGRectMake(0, 0, area.width, area.height)
+                                                                       : CGRectMake(0, 0, area.height, area.width);
     send(self, "updateContentViewFrame:"_sel, scene_frame);
 }
 
-void scaled_layout(id self, const WindowRecord& r, long orientation, double short_side, double long_side) {
+void scaled_layout(id self, const WindowRecord& r, UIInterfaceOrientation orientation, double short_side,
+                   double long_side) {
     CGSize area = send<CGRect>(r.mainView, "frame"_sel).size;
-    bool portrait = orientation == 1;
+    bool portrait = orientation == UIInterfaceOrientationPortrait;
     double sx = ratio(area.width, portrait ? short_side : long_side);
     double sy = ratio(area.height, portrait ? long_side : short_side);
     set_content_scale(r.contentView, sx, sy);
     CGRect s = send<CGRect>(self, "contentViewFrame"_sel);
-    bool keep = orientation == 1 || orientation == 2;
+    bool keep = orientation == UIInterfaceOrientationPortrait || orientation == UIInterfaceOrientationPortraitUpsideDown;
     send(r.contentView, "setFrame:"_sel, keep ? s : CGRectMake(s.origin.x, s.origin.y, s.size.height, s.size.width));
 }
 
@@ -65,7 +67,7 @@ void layout_subviews(id self, SEL) {
     AutoreleasePool pool;
     const WindowRecord& r = record(self);
     id scale_modes = read_scale_mode_file();
-    long orientation = send<long>(self, "contentViewOrientation"_sel);
+    UIInterfaceOrientation orientation = send<UIInterfaceOrientation>(self, "contentViewOrientation"_sel);
     CGSize screen = send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel).size;
     double short_side = std::min(screen.width, screen.height);
     double long_side = std::max(screen.width, screen.height);

@@ -1,6 +1,7 @@
 // Turning a window view to a device orientation. Nothing in the system sends these;
 // they are part of the window's message interface.
 
+#include "UIKit/UIKit.h"
 #include "objc/message.h"
 #include "window/window_view.h"
 
@@ -11,16 +12,16 @@ namespace window {
 
 namespace {
 
-constexpr long portrait = 1;
-constexpr long landscape_right = 4;
 // 3π/2 rounded to single precision, then widened.
 constexpr double landscape_right_angle = double(4.71238899230957f);
 
-void rotate_window(id self, SEL, long orientation) {
+// The argument is a device orientation: its landscape right is 4, where the
+// interface orientation of that name is 3.
+void rotate_window(id self, SEL, UIDeviceOrientation orientation) {
     double angle = 0;
-    if (orientation == portrait)
+    if (orientation == UIDeviceOrientationPortrait)
         angle = 0;
-    else if (orientation == landscape_right)
+    else if (orientation == UIDeviceOrientationLandscapeRight)
         angle = landscape_right_angle;
     else
         return;
@@ -28,10 +29,11 @@ void rotate_window(id self, SEL, long orientation) {
 }
 
 void size_change_long_press(id self, SEL, id recognizer) {
-    if (send<long>(recognizer, "state"_sel) != 1) return;
+    if (send<UIGestureRecognizerState>(recognizer, "state"_sel) != UIGestureRecognizerStateBegan) return;
     id device = send<id>(objc_getClass("UIDevice"), "currentDevice"_sel);
-    int orientation = int(send<long>(device, "orientation"_sel));
-    send(self, "rotateWindow:"_sel, long(orientation));
+    // Taken as a 32-bit value, then widened.
+    int orientation = int(send<UIDeviceOrientation>(device, "orientation"_sel));
+    send(self, "rotateWindow:"_sel, UIDeviceOrientation(orientation));
 }
 
 }  // namespace

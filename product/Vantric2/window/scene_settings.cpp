@@ -1,6 +1,7 @@
 // The window's way to its scene's settings: read the frame and the orientation,
 // hand the scene a new frame. With no scene, reads answer zero and writes do nothing.
 
+#include "UIKit/UIKit.h"
 #include "objc/block.h"
 #include "objc/message.h"
 #include "window/window_view.h"
@@ -16,8 +17,8 @@ CGRect content_view_frame(id self, SEL) {
     return send<CGRect>(send<id>(record(self).scene, "settings"_sel), "frame"_sel);
 }
 
-long content_view_orientation(id self, SEL) {
-    return send<long>(send<id>(record(self).scene, "settings"_sel), "interfaceOrientation"_sel);
+UIInterfaceOrientation content_view_orientation(id self, SEL) {
+    return send<UIInterfaceOrientation>(send<id>(record(self).scene, "settings"_sel), "interfaceOrientation"_sel);
 }
 
 // The scene's other settings stay as they are: the mutable copy carries them.

@@ -64,7 +64,9 @@ CGRect frame(id root, const char* element) {
                       number(root, {element, "Frame", "Width"}), number(root, {element, "Frame", "Height"}));
 }
 
-unsigned long anchor_mask(id root, const char* element) { return boolean(root, {element, "RightAnchor"}) ? 9 : 12; }
+UIViewAutoresizing anchor_mask(id root, const char* element) {
+    return boolean(root, {element, "RightAnchor"}) ? right_edge_mask : left_edge_mask;
+}
 
 void resolve(ThemeValues& t) {
     AutoreleasePool pool;

@@ -8,16 +8,22 @@
 // theme file cannot be read. Afterwards they are only read, on the main thread.
 
 #include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/UIView.h"
 #include "objc/ref.h"
 
 namespace window {
+
+// The autoresizing masks a theme element's RightAnchor selects. The vertical flag
+// has no effect: the title bar's height never changes.
+inline constexpr UIViewAutoresizing right_edge_mask = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleTopMargin;
+inline constexpr UIViewAutoresizing left_edge_mask = UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleTopMargin;
 
 // The element whose frame, colour, radius and anchor a theme gives.
 struct ThemedElement {
     Ref<> color;                  // UIColor, never nil once resolved
     CGRect frame{};               // in the title bar's coordinates
     double corner_radius = 0;
-    unsigned long anchor_mask = 12;  // UIViewAutoresizing: 9 right edge, 12 left edge
+    UIViewAutoresizing anchor_mask = left_edge_mask;
 };
 
 struct ThemeValues {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* item_title = "Vantric2";
 constexpr const char* item_type = "hesket.vantric2-ios14fix";
-constexpr std::uint64_t scene_wait_interval = 300000000;  // 0.3 s
+constexpr std::uint64_t scene_wait_interval = 3 * NSEC_PER_SEC / 10;
 
 common::KeptClass g_shortcut_item("SBSApplicationShortcutItem");
 common::KeptClass g_flex_helper("FWFlexHelper");

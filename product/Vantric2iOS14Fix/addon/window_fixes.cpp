@@ -1,6 +1,7 @@
 #include "addon/window_fixes.h"
 
 #include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/UIKit.h"
 #include "common/class_cache.h"
 #include "common/ivar_value.h"
 #include "common/subviews.h"
@@ -17,7 +18,7 @@ void (*g_close_button_action_previous)(id, SEL, id) = nullptr;
 
 namespace {
 
-constexpr double keyboard_layer_window_level = 10000.0;
+constexpr UIWindowLevel keyboard_layer_window_level = 10000.0;
 
 common::KeptClass g_passthrough_window("FWPassthroughWindow");
 common::KeptClass g_keyboard_host_view("_UIKeyboardLayerHostView");
