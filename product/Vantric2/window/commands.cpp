@@ -50,7 +50,7 @@ void minimise(id self, WindowRecord& r) {
             send(held, "setFrame:"_sel, CGRect{f.origin, minimised_bar_frame.size});
             send(w.minButton, "setFrame:"_sel, minimised_bar_frame);
             send(w.titleLabel, "setFrame:"_sel, minimised_bar_frame);
-            send(w.minButton, "setBackgroundColor:"_sel, theme().title_bar_color);
+            send(w.minButton, "setBackgroundColor:"_sel, theme().title_bar.color);
         },
         [held] { set_border_width(held, 0.0); });
     r.isOpen = false;

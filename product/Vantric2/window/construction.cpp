@@ -65,14 +65,14 @@ id edge_constraint(id item, NSLayoutAttribute attribute, id window, double const
 }
 
 void build_title_bar(id self, WindowRecord& r, const ThemeValues& t) {
-    r.titleBar = make_view("UIView", CGRectMake(0, 0, initial_bar_width, t.title_bar_height));
-    send(r.titleBar, "setBackgroundColor:"_sel, t.title_bar_color);
+    r.titleBar = make_view("UIView", CGRectMake(0, 0, initial_bar_width, t.title_bar_height()));
+    send(r.titleBar, "setBackgroundColor:"_sel, t.title_bar.color);
     send(r.titleBar, "setAutoresizingMask:"_sel, title_bar_mask);
 
     r.titleLabel = make_view("UILabel", t.title_label.frame);
-    send(r.titleLabel, "setTextColor:"_sel, t.title_text_color);
+    send(r.titleLabel, "setTextColor:"_sel, t.title_label.color);
     send(r.titleLabel, "setFont:"_sel,
-         send<id>(objc_getClass("UIFont"), "systemFontOfSize:weight:"_sel, t.title_font_size, title_font_weight));
+         send<id>(objc_getClass("UIFont"), "systemFontOfSize:weight:"_sel, t.title_label.font_size, title_font_weight));
     send(r.titleLabel, "setText:"_sel, ns::string(""));
     send(r.titleLabel, "setAutoresizingMask:"_sel, title_label_mask);
 
@@ -119,7 +119,7 @@ id init(id self, SEL) {
     add_recognizer(r.sizeChanger, "UITapGestureRecognizer", self, "sizeChangeDoubleTap:"_sel, 2);
 
     Ref<> constraints[] = {
-        edge_constraint(r.mainView, NSLayoutAttributeTop, self, t.title_bar_height),
+        edge_constraint(r.mainView, NSLayoutAttributeTop, self, t.title_bar_height()),
         edge_constraint(r.mainView, NSLayoutAttributeLeft, self, 0),
         edge_constraint(r.mainView, NSLayoutAttributeRight, self, 0),
         edge_constraint(r.mainView, NSLayoutAttributeBottom, self, 0),
@@ -145,7 +145,7 @@ id init_with_content(id self, SEL, id content_view, id bundle_identifier, id sce
     CGRect scene_frame = send<CGRect>(self, "contentViewFrame"_sel);
     UIInterfaceOrientation orientation = send<UIInterfaceOrientation>(self, "contentViewOrientation"_sel);
     double w = scene_frame.size.width, h = scene_frame.size.height;
-    double bar = theme().title_bar_height;
+    double bar = theme().title_bar_height();
     // Half the scene's size, upright, plus the title bar, where init placed the window.
     CGPoint origin = initial_frame.origin;
     CGRect frame = orientation == UIInterfaceOrientationPortrait ? CGRectMake(origin.x, origin.y, w * 0.5, h * 0.5 + bar)

@@ -1,12 +1,18 @@
-// Theme resolution. Values are found by walking key paths from the root: element,
-// then group ("Color" or "Frame") where there is one, then key. A missing value
-// reads as 0.0 or false; there is no fallback per key to the default theme file.
+// Theme resolution by the key table of common/theme_keys.h: for every element, the
+// keys the table gives it and no others. Values are found by walking key paths from
+// the root: element, then group ("Color" or "Frame") where there is one, then key.
+// A missing value reads as 0.0 or false; there is no fallback per key to the
+// default theme file.
 
 #include "window/theme.h"
 
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
+#include <utility>
 
 #include "Foundation/Foundation.h"
+#include "common/theme_keys.h"
 #include "dispatch/dispatch.h"
 #include "objc/message.h"
 
@@ -26,9 +32,9 @@ id read_dictionary(const char* path) {
 
 bool is_dictionary(id value) { return objc::send<BOOL>(value, "isKindOfClass:"_sel, objc_getClass("NSDictionary")); }
 
-// The value under `keys` (null-terminated path), or nil. A step that meets
-// something other than a dictionary finds nothing: a file with a text where a group
-// belongs must not be messaged as if it were a dictionary.
+// The value under the key path `keys`, or nil. A step that meets something other
+// than a dictionary finds nothing: a file with a text where a group belongs must
+// not be messaged as if it were a dictionary.
 id lookup(id root, std::initializer_list<const char*> keys) {
     id value = root;
     for (const char* key : keys) {
@@ -52,55 +58,79 @@ bool boolean(id root, std::initializer_list<const char*> keys) {
     return objc::send<BOOL>(value, "boolValue"_sel);
 }
 
-// Components are used as given: no division by 255, no clamping.
-Ref<> color(id root, const char* element) {
-    return objc::send<id>(objc_getClass("UIColor"), "colorWithRed:green:blue:alpha:"_sel,
-                          number(root, {element, "Color", "Red"}), number(root, {element, "Color", "Green"}),
-                          number(root, {element, "Color", "Blue"}), number(root, {element, "Color", "Alpha"}));
+namespace theme_keys = common::theme_keys;
+using theme_keys::ElementKeys;
+using theme_keys::FrameKey;
+using theme_keys::Read;
+
+// Where each element's values are kept, by Element.
+constexpr ThemedElement ThemeValues::*element_slots[] = {
+    &ThemeValues::close_button, &ThemeValues::min_button,  &ThemeValues::max_button,
+    &ThemeValues::title_bar,    &ThemeValues::title_label, &ThemeValues::stretch_button,
+};
+static_assert(std::size(element_slots) == std::size(theme_keys::elements));
+
+ThemedElement& slot(ThemeValues& t, const ElementKeys& element) {
+    return t.*element_slots[static_cast<std::size_t>(element.element)];
 }
 
-CGRect frame(id root, const char* element) {
-    return CGRectMake(number(root, {element, "Frame", "X"}), number(root, {element, "Frame", "Y"}),
-                      number(root, {element, "Frame", "Width"}), number(root, {element, "Frame", "Height"}));
+double& field(CGRect& rect, FrameKey key) {
+    switch (key) {
+    case FrameKey::x: return rect.origin.x;
+    case FrameKey::y: return rect.origin.y;
+    case FrameKey::width: return rect.size.width;
+    case FrameKey::height: return rect.size.height;
+    }
+    return rect.size.height;  // not reached: every key has its case
 }
 
-UIViewAutoresizing anchor_mask(id root, const char* element) {
-    return boolean(root, {element, "RightAnchor"}) ? right_edge_mask : left_edge_mask;
+// Components are used as given: no division by 255, no clamping. A missing group
+// gives a fully transparent colour, which is still a colour.
+Ref<> color(id root, const ElementKeys& element) {
+    double rgba[std::size(theme_keys::color_keys)];
+    for (std::size_t i = 0; i < std::size(rgba); ++i)
+        rgba[i] = number(root, {element.name, theme_keys::color_group, theme_keys::color_keys[i]});
+    return objc::send<id>(objc_getClass("UIColor"), "colorWithRed:green:blue:alpha:"_sel, rgba[0], rgba[1], rgba[2],
+                          rgba[3]);
 }
 
+// The frame keys the element reads; the others stay 0.
+CGRect frame(id root, const ElementKeys& element) {
+    CGRect rect{};
+    for (FrameKey key : element.frame) {
+        const char* name = theme_keys::frame_key_names[static_cast<std::size_t>(key)];
+        field(rect, key) = number(root, {element.name, theme_keys::frame_group, name});
+    }
+    return rect;
+}
+
+UIViewAutoresizing anchor_mask(id root, const ElementKeys& element) {
+    return boolean(root, {element.name, theme_keys::right_anchor_key}) ? right_edge_mask : left_edge_mask;
+}
+
+// The design's reading order: the six colours, then the dark-mode exchange; the
+// sizes (an element's font size before its frame, so TitleBar.Frame.Height comes
+// after the buttons' frames and TitleLabel.FontSize before TitleLabel's frame);
+// the corner radii; the anchor masks.
 void resolve(ThemeValues& t) {
     AutoreleasePool pool;
     id root = read_dictionary(theme_file_path);
     if (!root) root = read_dictionary(default_theme_file_path);
 
-    t.close_button.color = color(root, "CloseButton");
-    t.min_button.color = color(root, "MinButton");
-    t.max_button.color = color(root, "MaxButton");
-    Ref<> title_bar = color(root, "TitleBar");
-    Ref<> title_label = color(root, "TitleLabel");
-    t.stretch_button.color = color(root, "StretchButton");
-    bool dark = objc::send<BOOL>(objc_getClass("FWWindowView"), "isDarkMode"_sel);
-    t.title_bar_color = dark ? title_label : title_bar;
-    t.title_text_color = dark ? title_bar : title_label;
-    t.title_label.color = t.title_text_color;
+    for (const ElementKeys& element : theme_keys::elements) slot(t, element).color = color(root, element);
+    if (objc::send<BOOL>(objc_getClass("FWWindowView"), "isDarkMode"_sel))
+        std::swap(t.title_bar.color, t.title_label.color);
 
-    t.close_button.frame = frame(root, "CloseButton");
-    t.min_button.frame = frame(root, "MinButton");
-    t.max_button.frame = frame(root, "MaxButton");
-    t.title_bar_height = number(root, {"TitleBar", "Frame", "Height"});
-    t.title_font_size = number(root, {"TitleLabel", "FontSize"});
-    t.title_label.frame = frame(root, "TitleLabel");
-    t.stretch_button.frame = frame(root, "StretchButton");
-
-    t.close_button.corner_radius = number(root, {"CloseButton", "CornerRadius"});
-    t.min_button.corner_radius = number(root, {"MinButton", "CornerRadius"});
-    t.max_button.corner_radius = number(root, {"MaxButton", "CornerRadius"});
-    t.stretch_button.corner_radius = number(root, {"StretchButton", "CornerRadius"});
-
-    t.close_button.anchor_mask = anchor_mask(root, "CloseButton");
-    t.min_button.anchor_mask = anchor_mask(root, "MinButton");
-    t.max_button.anchor_mask = anchor_mask(root, "MaxButton");
-    t.stretch_button.anchor_mask = anchor_mask(root, "StretchButton");
+    for (const ElementKeys& element : theme_keys::elements) {
+        ThemedElement& values = slot(t, element);
+        if (element.font_size == Read::yes) values.font_size = number(root, {element.name, theme_keys::font_size_key});
+        values.frame = frame(root, element);
+    }
+    for (const ElementKeys& element : theme_keys::elements)
+        if (element.corner_radius == Read::yes)
+            slot(t, element).corner_radius = number(root, {element.name, theme_keys::corner_radius_key});
+    for (const ElementKeys& element : theme_keys::elements)
+        if (element.right_anchor == Read::yes) slot(t, element).anchor_mask = anchor_mask(root, element);
 }
 
 }  // namespace
@@ -113,7 +143,7 @@ const ThemeValues& theme() { return g_theme; }
 
 bool read_dark_mode() {
     AutoreleasePool pool;
-    return boolean(read_dictionary(default_theme_file_path), {"darkmode"});
+    return boolean(read_dictionary(default_theme_file_path), {theme_keys::dark_mode_key});
 }
 
 }  // namespace window

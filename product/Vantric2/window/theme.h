@@ -15,27 +15,33 @@ namespace window {
 
 // The autoresizing masks a theme element's RightAnchor selects. The vertical flag
 // has no effect: the title bar's height never changes.
-inline constexpr UIViewAutoresizing right_edge_mask = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleTopMargin;
-inline constexpr UIViewAutoresizing left_edge_mask = UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleTopMargin;
+inline constexpr UIViewAutoresizing right_edge_mask =
+    UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleTopMargin;
+inline constexpr UIViewAutoresizing left_edge_mask =
+    UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleTopMargin;
 
-// The element whose frame, colour, radius and anchor a theme gives.
+// What a theme gives one element. A value whose key the element does not read
+// (common/theme_keys.h) keeps the zero value below.
 struct ThemedElement {
-    Ref<> color;                  // UIColor, never nil once resolved
-    CGRect frame{};               // in the title bar's coordinates
+    Ref<> color;      // UIColor, never nil once resolved
+    CGRect frame{};   // in the title bar's coordinates
     double corner_radius = 0;
     UIViewAutoresizing anchor_mask = left_edge_mask;
+    double font_size = 0;
 };
 
+// One ThemedElement per element of the key table. After the dark-mode exchange,
+// title_bar.color is the title-bar colour and title_label.color the title-text
+// colour.
 struct ThemeValues {
     ThemedElement close_button;
     ThemedElement min_button;
     ThemedElement max_button;
+    ThemedElement title_bar;  // colour and TitleBar.Frame.Height only
+    ThemedElement title_label;
     ThemedElement stretch_button;
-    ThemedElement title_label;   // frame and colour only
-    Ref<> title_bar_color;       // after the dark-mode exchange
-    Ref<> title_text_color;      // after the dark-mode exchange
-    double title_bar_height = 0;
-    double title_font_size = 0;
+
+    double title_bar_height() const { return title_bar.frame.size.height; }
 };
 
 inline constexpr const char* theme_file_path = "/var/mobile/Library/Preferences/lodrel.vantrictheme.plist";
