@@ -6,8 +6,8 @@
 #include "bundled_scenarios.h"
 #include "cli/command_line.h"
 #include "runner/boot_probe.h"
-#include "runner/scenario_runner.h"
-#include "scenario/scenario_parser.h"
+#include "verbs/scenario_parser.h"
+#include "verbs/scenario_runner.h"
 
 #ifndef VANTRIC_DEFAULT_TEMPLATE
 #define VANTRIC_DEFAULT_TEMPLATE "device-template"
@@ -34,12 +34,12 @@ sim::runner::RunOptions run_options(const sim::cli::Options& options, const char
     return run;
 }
 
-int run_scenario(const sim::scenario::ParseOutcome& parsed, sim::runner::RunOptions run) {
+int run_scenario(const sim::verbs::ParseOutcome& parsed, sim::runner::RunOptions run) {
     if (!parsed.scenario) {
         std::cerr << parsed.error << "\n";
         return 1;
     }
-    sim::runner::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
+    sim::verbs::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
     bool ok = runner.run();
     std::cout.flush();
     return ok ? 0 : 1;
@@ -50,7 +50,7 @@ int demo(const sim::cli::Options& options) {
         std::cout << sim::demo_scenario();
         return 0;
     }
-    auto parsed = sim::scenario::parse_scenario(sim::demo_scenario(), "demo.scenario", ".");
+    auto parsed = sim::verbs::parse_scenario(sim::demo_scenario(), "demo.scenario", ".");
     sim::runner::RunOptions run = run_options(options, "out/demo");
     run.summary = true;
     run.step_screenshots = !options.no_screenshots;
@@ -59,14 +59,14 @@ int demo(const sim::cli::Options& options) {
 }
 
 int shot(const sim::cli::Options& options) {
-    auto parsed = sim::scenario::parse_scenario_file(options.scenario_path);
+    auto parsed = sim::verbs::parse_scenario_file(options.scenario_path);
     if (!parsed.scenario) {
         std::cerr << parsed.error << "\n";
         return 1;
     }
     sim::runner::RunOptions run = run_options(options, ".");
     run.boot_if_needed = true;
-    sim::runner::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
+    sim::verbs::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
     if (!runner.run()) return 1;
     std::string name = options.png_name.value_or(fs::path(options.scenario_path).stem().string() + ".png");
     fs::path path = runner.output_path(name);
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         std::cout << *sim::cli::help_text(options.help_topic);
         return 0;
     case sim::cli::Mode::run:
-        return run_scenario(sim::scenario::parse_scenario_file(options.scenario_path), run_options(options, "."));
+        return run_scenario(sim::verbs::parse_scenario_file(options.scenario_path), run_options(options, "."));
     case sim::cli::Mode::demo:
         return demo(options);
     case sim::cli::Mode::shot:

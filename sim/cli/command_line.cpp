@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "screenshot/screenshot.h"
+#include "verbs/language_help.h"
 
 namespace sim::cli {
 namespace {
@@ -31,74 +32,6 @@ device options:
   --keep            keep the fresh device root and print where it is
   --template DIR    the installed device template (default: the build's
                     device-template; also VANTRIC_DEVICE_TEMPLATE)
-)";
-
-constexpr const char* s_language = R"(
-scenario language: one command per line; '#' starts a comment; words are split by
-spaces; "double quotes" hold text with spaces. Points are screen points.
-
-before boot (device settings; nothing runs yet):
-  os 15.0                      OS version, major.minor[.patch] (default 15.0)
-  idiom phone|pad              default phone
-  screen WxH                   points (default 390x844 phone, 820x1180 pad)
-  app ID "Name" [running] [frame=X,Y,W,H] [orientation=1-4] [layers=app,external,keyboard]
-      [medusa=yes|no] [launch=SECONDS] [shortcuts=none|"Title,Title"]
-                               an installed app (launch: time from launch to scene)
-  file DEVICE_PATH HOST_PATH   copy a host file (relative to the scenario) into the device
-  remove DEVICE_PATH           delete a device file or folder (e.g. the default theme)
-  without-class NAME           a home-screen class that does not exist on this device
-  keepalive                    the optional FWKeepAliveManager class is present
-  boot                         boot the home screen with the product loaded; runs what
-                               is due at that instant (the overlay window comes up);
-                               the clock reads 0 from here
-
-after boot, with what each does to the clock (every touch event is one main-queue
-turn; work that falls due while the clock advances runs on the way; after each
-command the work due at that instant runs):
-  wait SECONDS                 +SECONDS: the only command that lets time pass by itself
-  touch down X Y | touch move X Y | touch up
-                               one touch event each; +0
-  tap X Y                      down, 0.05 s, up; +0.05 s
-  doubletap X Y                two taps 0.15 s apart; +0.2 s
-  longpress X Y [SECONDS]      down, hold (default 0.6 s), up; +hold
-  drag X1 Y1 X2 Y2 [STEPS]     down, STEPS moves (default 10) 16 ms apart, 16 ms, up;
-                               +(STEPS+1) x 16 ms
-  switcher | home              open the app switcher | close it (and any quick-action
-                               menu); +0
-  longpress-card ID [SECONDS]  long press at the centre of ID's switcher card; +hold
-  quickaction ID [TITLE]       long press on ID's icon, then a tap on the menu entry
-                               TITLE (default "Vantric2"); +0.65 s
-  button N close|min|max       tap on that button of floating window N; +0.05 s
-  title N tap                  tap on window N's title bar; +0.05 s
-  title N drag DX DY [STEPS]   drag window N by its title bar; as drag (a pan
-                               begins 10 points from touch-down, so the window
-                               follows the rest of the way)
-  stretch N drag DX DY [STEPS] drag window N's stretch handle; as drag
-  stretch N doubletap          double tap on the stretch handle; +0.2 s
-                               (N counts floating windows in the overlay's subview
-                               order, 0 the backmost; points come from the live view
-                               tree and the touch goes through hit testing)
-  orientation N                the device turns (0-6); +0
-  statusbar N                  the status bar turns (1-4); +0
-  layers ID KINDS              the system sets the scene's layers (app,external,keyboard
-                               or none); ID an app or scene identifier; +0
-  scene ID [frame=X,Y,W,H] [orientation=N]
-                               the system changes the scene's settings; +0
-  launch ID [suspended]        start the app (its scene comes after its launch time); +0
-  terminate ID                 end the app's process; +0
-  state [FILE]                 the state JSON, to FILE (under --out) or standard output
-  tree [FILE]                  the view-tree dump, likewise
-  screenshot FILE.png [scale=N]  a picture of the screen (default scale 2)
-  expect PATH == VALUE         PATH a dotted path into the state JSON (windows.0.frame,
-                               windows.length, live.FWWindowView); VALUE JSON; numbers
-                               compare within 1e-9
-  (reading commands take no time)
-anywhere:
-  step "TEXT"                  starts a step of the story, for --summary and
-                               --step-screenshots
-
-A line that cannot be done stops the run with FILE:LINE: what is wrong on standard
-error and exit status 1; files written before it stay.
 )";
 
 constexpr const char* s_run = R"(usage: vantric-sim run FILE.scenario [OPTIONS]
@@ -150,9 +83,9 @@ std::optional<double> parse_scale(const std::string& text) {
 
 std::optional<std::string> help_text(std::string_view command) {
     if (command.empty()) return std::string(s_overview);
-    if (command == "run") return std::string(s_run) + s_device_options + s_language;
+    if (command == "run") return std::string(s_run) + s_device_options + verbs::language_help();
     if (command == "demo") return std::string(s_demo) + s_device_options;
-    if (command == "shot") return std::string(s_shot) + s_device_options + s_language;
+    if (command == "shot") return std::string(s_shot) + s_device_options + verbs::language_help();
     if (command == "help") return std::string(s_overview);
     return std::nullopt;
 }

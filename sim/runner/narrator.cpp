@@ -1,132 +1,19 @@
 #include "runner/narrator.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "UIKit/uikit_control.h"
 #include "json/json_writer.h"
+#include "runner/words.h"
 #include "state/inspector.h"
 
 namespace sim::runner {
 namespace {
-
-using scenario::Verb;
-
-const char* orientation_name(long orientation) {
-    switch (orientation) {
-    case 1: return "portrait";
-    case 2: return "upside down";
-    case 3: return "landscape left";
-    case 4: return "landscape right";
-    case 5: return "face up";
-    case 6: return "face down";
-    default: return "unknown";
-    }
-}
-
-std::string point_words(CGPoint p) { return "(" + number_words(p.x) + ", " + number_words(p.y) + ")"; }
-
-std::string layer_words(const std::vector<springboard::LayerKind>& kinds) {
-    if (kinds.empty()) return "none";
-    std::string text;
-    for (auto kind : kinds) {
-        if (!text.empty()) text += ", ";
-        text += kind == springboard::LayerKind::app ? "app" : kind == springboard::LayerKind::external ? "external" : "keyboard";
-    }
-    return text;
-}
 
 bool same_rect(CGRect a, CGRect b) {
     return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
            a.size.height == b.size.height;
 }
 
-std::string window_words(std::size_t index, const std::string& title) {
-    std::string words = "window " + std::to_string(index);
-    if (!title.empty()) words += " " + json::quote(title);
-    return words;
-}
-
 }  // namespace
-
-std::string number_words(double value) {
-    if (!std::isfinite(value)) return json::format_number(value);
-    double rounded = std::round(value * 100) / 100;
-    if (rounded == 0) rounded = 0;  // no "-0"
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.2f", rounded);
-    std::string text = buffer;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
-std::string rect_words(CGRect r) {
-    return "(" + number_words(r.origin.x) + ", " + number_words(r.origin.y) + ", " + number_words(r.size.width) + ", " +
-           number_words(r.size.height) + ")";
-}
-
-std::string app_name(const std::string& bundle_identifier) {
-    for (const auto& app : springboard::apps())
-        if (app.bundle_identifier == bundle_identifier) return app.display_name;
-    return bundle_identifier;
-}
-
-std::string Narrator::describe(const scenario::Command& c) {
-    auto window = [&] {
-        std::vector<UIView*> windows = inspect::floating_windows();
-        std::string title;
-        if (c.window >= 0 && static_cast<std::size_t>(c.window) < windows.size()) {
-            id label = inspect::object(windows[static_cast<std::size_t>(c.window)], "titleLabel");
-            title = uikit_control::view_info(static_cast<UIView*>(label)).text.value_or("");
-        }
-        return window_words(static_cast<std::size_t>(c.window), title);
-    };
-    auto part = [&] {
-        switch (c.part) {
-        case scenario::WindowPart::close: return "close";
-        case scenario::WindowPart::min: return "minimise";
-        case scenario::WindowPart::max: return "maximise";
-        }
-        return "close";
-    };
-    switch (c.verb) {
-    case Verb::boot: return "boot";
-    case Verb::wait: return "wait " + number_words(c.seconds) + " s";
-    case Verb::touch_down: return "finger down at " + point_words(c.point);
-    case Verb::touch_move: return "finger moves to " + point_words(c.point);
-    case Verb::touch_up: return "finger lifts";
-    case Verb::tap: return "tap at " + point_words(c.point);
-    case Verb::doubletap: return "double tap at " + point_words(c.point);
-    case Verb::longpress: return "long press at " + point_words(c.point) + " for " + number_words(c.seconds) + " s";
-    case Verb::drag: return "drag from " + point_words(c.point) + " to " + point_words(c.to);
-    case Verb::switcher: return "open the app switcher";
-    case Verb::home: return "go home";
-    case Verb::longpress_card: return "long press on the " + app_name(c.name) + " card";
-    case Verb::quickaction:
-        return "quick action " + json::quote(c.title) + " on the " + app_name(c.name) + " icon";
-    case Verb::button: return std::string("tap on the ") + part() + " button of " + window();
-    case Verb::title_tap: return "tap on the title bar of " + window();
-    case Verb::title_drag: return "drag " + window() + " by its title bar by " + point_words(c.to);
-    case Verb::stretch_drag: return "stretch " + window() + " by " + point_words(c.to);
-    case Verb::stretch_doubletap: return "double tap on the stretch handle of " + window();
-    case Verb::orientation:
-        return "turn the device to " + std::string(orientation_name(c.orientation)) + " (" + std::to_string(c.orientation) + ")";
-    case Verb::statusbar:
-        return "the status bar turns to " + std::string(orientation_name(c.orientation)) + " (" +
-               std::to_string(c.orientation) + ")";
-    case Verb::layers: return "the system sets the layers of " + app_name(c.name) + " to " + layer_words(c.layers);
-    case Verb::scene: {
-        std::string words = "the system changes the scene of " + app_name(c.name) + ":";
-        if (c.frame) words += " frame " + rect_words(*c.frame);
-        if (c.scene_orientation) words += std::string(" orientation ") + orientation_name(*c.scene_orientation);
-        return words;
-    }
-    case Verb::launch: return std::string(c.suspended ? "launch " : "open ") + app_name(c.name) + (c.suspended ? " in the background" : "");
-    case Verb::terminate: return "quit " + app_name(c.name);
-    default: return c.source;
-    }
-}
 
 Narrator::Snapshot Narrator::take() {
     Snapshot s;
@@ -256,8 +143,8 @@ void Narrator::begin_step(int number, const std::string& text) {
     m_out << "\nstep " << number << ": " << text << "\n";
 }
 
-void Narrator::before(const scenario::Command& command) {
-    m_words = describe(command);
+void Narrator::before(std::string words) {
+    m_words = std::move(words);
     m_before = take();
 }
 

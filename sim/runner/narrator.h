@@ -18,7 +18,6 @@
 #include "UIKit/UIView.h"
 #include "json/json_value.h"
 #include "objc/ref.h"
-#include "scenario/scenario.h"
 #include "springboard/device_readout.h"
 
 namespace sim::runner {
@@ -28,18 +27,15 @@ public:
     explicit Narrator(std::ostream& out) : m_out(out) {}
 
     void begin_step(int number, const std::string& text);
-    // Before a command that acts on the device: the command in words (window titles
-    // are read now, while the window still exists) and the snapshot.
-    void before(const scenario::Command& command);
+    // Before a command that acts on the device: the command in words (read before
+    // it runs, while the windows it names still exist) and the snapshot.
+    void before(std::string words);
     // After it: prints the words and what changed since before().
     void after();
     // A line of its own (a screenshot path, the boot's libraries).
     void note(const std::string& text);
     // The closing summary, from the final state JSON.
     void final_state(const json::Value& state);
-
-    // The command in words ("long press on the Notes card"), read before it runs.
-    static std::string describe(const scenario::Command& command);
 
 private:
     struct WindowSnap {
@@ -73,11 +69,5 @@ private:
     Snapshot m_before;
     std::string m_words;
 };
-
-// "(0, 100, 195, 446)", numbers rounded to two decimals for reading.
-std::string rect_words(CGRect rect);
-std::string number_words(double value);
-// The app's display name, or the identifier when it is not installed.
-std::string app_name(const std::string& bundle_identifier);
 
 }  // namespace sim::runner

@@ -4,9 +4,9 @@
 // Command per line that holds one, with the line number for messages.
 //
 // The language (one command per line, '#' starts a comment, words split by spaces,
-// double quotes for text with spaces) is described with each Verb below. Commands
-// before `boot` configure the device; commands after it act on the booted device;
-// `step` may stand anywhere.
+// double quotes for text with spaces) is one table, verbs/verb_table.cpp: each
+// Verb's word, arguments, place (before or after `boot`, or anywhere), effect, help
+// line and handlers.
 //
 // Thread rule: plain data.
 
@@ -21,48 +21,46 @@
 
 namespace sim::scenario {
 
+// In the verb table's order, one row each. A word whose second word chooses
+// (touch, title, stretch) has a verb for each choice.
 enum class Verb {
-    // Before boot.
-    os,             // os 15.0 | 14.8 | 13.7.1
-    idiom,          // idiom phone|pad
-    screen,         // screen 390x844
-    app,            // app ID "Name" [running] [frame=X,Y,W,H] [orientation=N] [layers=K,...]
-                    //     [medusa=yes|no] [launch=SECONDS] [shortcuts=none|"Title,Title"]
-    file,           // file DEVICE_PATH HOST_PATH
-    remove,         // remove DEVICE_PATH
-    without_class,  // without-class NAME
-    keepalive,      // keepalive
-    boot,           // boot
-    // After boot.
-    wait,           // wait SECONDS
-    touch_down,     // touch down X Y
-    touch_move,     // touch move X Y
-    touch_up,       // touch up
-    tap,            // tap X Y
-    doubletap,      // doubletap X Y
-    longpress,      // longpress X Y [SECONDS]
-    drag,           // drag X1 Y1 X2 Y2 [STEPS]
-    switcher,       // switcher
-    home,           // home
-    longpress_card, // longpress-card ID [SECONDS]
-    quickaction,    // quickaction ID [TITLE]
-    button,         // button N close|min|max
-    title_tap,      // title N tap
-    title_drag,     // title N drag DX DY [STEPS]
-    stretch_drag,   // stretch N drag DX DY [STEPS]
-    stretch_doubletap,  // stretch N doubletap
-    orientation,    // orientation N (device orientation 0 to 6)
-    statusbar,      // statusbar N (interface orientation 1 to 4)
-    layers,         // layers ID KINDS (app,external,keyboard or none)
-    scene,          // scene ID [frame=X,Y,W,H] [orientation=N]
-    launch,         // launch ID [suspended]
-    terminate,      // terminate ID
-    state,          // state [FILE]
-    tree,           // tree [FILE]
-    screenshot,     // screenshot FILE.png [scale=N]
-    expect,         // expect PATH == VALUE
-    // Anywhere.
-    step,           // step "TEXT": starts a step of the story (summary and screenshots)
+    os,
+    idiom,
+    screen,
+    app,
+    file,
+    remove,
+    without_class,
+    keepalive,
+    boot,
+    wait,
+    touch_down,
+    touch_move,
+    touch_up,
+    tap,
+    doubletap,
+    longpress,
+    drag,
+    switcher,
+    home,
+    longpress_card,
+    quickaction,
+    button,
+    title_tap,
+    title_drag,
+    stretch_drag,
+    stretch_doubletap,
+    orientation,
+    statusbar,
+    layers,
+    scene,
+    launch,
+    terminate,
+    state,
+    tree,
+    screenshot,
+    expect,
+    step,
 };
 
 enum class WindowPart { close, min, max };
@@ -114,7 +112,11 @@ struct Scenario {
     // The file name used in messages ("FILE:LINE: ...").
     std::string file;
     std::vector<Command> commands;
-    bool boots() const;
+    bool boots() const {
+        for (const Command& command : commands)
+            if (command.verb == Verb::boot) return true;
+        return false;
+    }
 };
 
 // Defaults of a person's hands.

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "json/json_writer.h"
-#include "scenario/scenario_parser.h"
+#include "verbs/scenario_parser.h"
 #include "scenario/tokenizer.h"
 
 namespace sim::scenario {
 namespace {
+
+using verbs::parse_scenario;
+using verbs::parse_scenario_file;
+using verbs::ParseOutcome;
 
 Scenario parsed(const std::string& text) {
     ParseOutcome outcome = parse_scenario(text, "t.scenario", "/scenarios");

@@ -1,10 +1,11 @@
 #pragma once
 
-// Parsing a scenario file into commands, before anything runs: an unknown command,
-// a bad number, a word out of place, a setting after `boot` or an action before it
-// is reported as "FILE:LINE: what is wrong" and nothing of the scenario runs. What
-// can only be known on the device (a file that is missing, a card or window that
-// does not exist, an expectation that fails) is the runner's to report.
+// Parsing a scenario file into commands, before anything runs, by the verb table:
+// an unknown command, a bad number, a word out of place, a setting after `boot` or
+// an action before it is reported as "FILE:LINE: what is wrong" and nothing of the
+// scenario runs. What can only be known on the device (a file that is missing, a
+// card or window that does not exist, an expectation that fails) is the runner's to
+// report.
 //
 // Thread rule: pure functions.
 
@@ -15,10 +16,10 @@
 
 #include "scenario/scenario.h"
 
-namespace sim::scenario {
+namespace sim::verbs {
 
 struct ParseOutcome {
-    std::optional<Scenario> scenario;
+    std::optional<scenario::Scenario> scenario;
     // "FILE:LINE: what is wrong" when there is no scenario.
     std::string error;
 };
@@ -31,4 +32,4 @@ ParseOutcome parse_scenario(std::string_view text, const std::string& file_name,
 // "FILE: cannot read: reason".
 ParseOutcome parse_scenario_file(const std::filesystem::path& path);
 
-}  // namespace sim::scenario
+}  // namespace sim::verbs

@@ -1,0 +1,181 @@
+#include "runner/session.h"
+
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+
+#include "UIKit/uikit_control.h"
+#include "dispatch/dispatch_control.h"
+#include "json/json_writer.h"
+#include "runner/words.h"
+#include "screenshot/screenshot.h"
+
+namespace sim::runner {
+
+namespace fs = std::filesystem;
+using scenario::Command;
+
+namespace {
+
+std::string slug(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) out += static_cast<char>(std::tolower(u));
+        else if (!out.empty() && out.back() != '-') out += '-';
+        if (out.size() >= 40) break;
+    }
+    while (!out.empty() && out.back() == '-') out.pop_back();
+    return out.empty() ? "step" : out;
+}
+
+}  // namespace
+
+std::string command_word(const Command& command) { return command.source.substr(0, command.source.find(' ')); }
+
+Session::Session(std::string file, RunOptions options, std::ostream& out, std::ostream& err)
+    : m_file(std::move(file)), m_options(std::move(options)), m_out(out), m_err(err) {
+    if (m_options.summary) m_narrator.emplace(out);
+}
+
+bool Session::fail(const Command& command, const std::string& message) {
+    m_err << m_file << ":" << command.line << ": " << message << "\n";
+    return false;
+}
+
+bool Session::fail_plain(const std::string& message) {
+    m_err << m_file << ": " << message << "\n";
+    return false;
+}
+
+bool Session::refused(const Command& command, const std::optional<std::string>& problem) {
+    return problem ? fail(command, command_word(command) + ": " + *problem) : true;
+}
+
+bool Session::prepare() {
+    std::string error;
+    if (m_options.device_dir) m_root = DeviceRoot::use_existing(*m_options.device_dir, m_options.template_dir, &error);
+    else m_root = DeviceRoot::make_fresh(m_options.template_dir, &error);
+    if (!m_root) return fail_plain(error);
+    std::error_code ec;
+    if (!m_root->temporary() && !fs::is_directory(m_root->host_path("/Library/MobileSubstrate/DynamicLibraries"), ec))
+        m_err << "vantric-sim: the device root " << m_root->path().string()
+              << " has no /Library/MobileSubstrate/DynamicLibraries; the product will not load\n";
+    if (m_options.keep && m_root->temporary()) {
+        m_root->keep();
+        m_err << "vantric-sim: the device root is kept at " << m_root->path().string() << "\n";
+    }
+    m_config.root = m_root->path().string();
+    return true;
+}
+
+bool Session::finish() {
+    if (!m_booted && m_options.boot_if_needed && !boot(nullptr)) return false;
+    if (!end_step()) return false;
+    if (m_booted && (m_narrator || !m_options.final_state_file.empty())) return write_final_state();
+    return true;
+}
+
+bool Session::write_final_state() {
+    json::Value final_state = state();
+    if (!m_options.final_state_file.empty()) {
+        fs::path path = output_path(m_options.final_state_file);
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << json::write(final_state) << "\n";
+        if (!file) return fail_plain("cannot write " + path.string());
+        if (m_narrator) m_narrator->note("full state: " + path.string());
+    }
+    if (m_narrator) m_narrator->final_state(final_state);
+    return true;
+}
+
+bool Session::boot(const Command* command) {
+    std::string error;
+    auto report = springboard::boot(m_config, &error);
+    if (!report) {
+        if (command) return fail(*command, "boot: " + error);
+        return fail_plain("boot: " + error);
+    }
+    m_booted = true;
+    m_facts.os = m_config.os_version;
+    m_facts.idiom = m_config.idiom;
+    m_facts.boot_time = dispatch_control::now();
+    m_facts.loaded_libraries = report->loader.loaded;
+    // applicationDidFinishLaunching: is queued for this instant; the overlay is up
+    // once it has run.
+    dispatch_control::run_due();
+    for (const std::string& failed : report->loader.failed) m_err << "vantric-sim: a library failed to load: " << failed << "\n";
+    if (m_narrator) {
+        std::string libraries;
+        for (const std::string& path : report->loader.loaded)
+            libraries += (libraries.empty() ? "" : ", ") + fs::path(path).filename().string();
+        CGRect screen = uikit_control::screen_bounds();
+        m_narrator->note("device: OS " + std::to_string(m_config.os_version.major) + "." +
+                         std::to_string(m_config.os_version.minor) +
+                         (m_config.os_version.patch ? "." + std::to_string(m_config.os_version.patch) : "") + ", " +
+                         (m_config.idiom == 1 ? "pad" : "phone") + " " + number_words(screen.size.width) + "x" +
+                         number_words(screen.size.height) + ", loaded " + (libraries.empty() ? "no libraries" : libraries));
+    }
+    return true;
+}
+
+void Session::narrate_before(std::string words) {
+    if (m_narrator) m_narrator->before(std::move(words));
+}
+
+void Session::narrate_after() {
+    if (m_narrator) m_narrator->after();
+}
+
+bool Session::begin_step(const std::string& text) {
+    if (!end_step()) return false;
+    ++m_step;
+    m_step_text = text;
+    m_step_open = true;
+    if (m_narrator) m_narrator->begin_step(m_step, text);
+    return true;
+}
+
+fs::path Session::output_path(const std::string& name) const {
+    fs::path path(name);
+    return path.is_absolute() ? path : m_options.out_dir / path;
+}
+
+bool Session::write_text(const Command& c, const std::string& text) {
+    if (c.name.empty()) {
+        m_out << text;
+        m_out.flush();
+        return true;
+    }
+    fs::path path = output_path(c.name);
+    std::error_code ec;
+    if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), ec);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return fail(c, "cannot write " + path.string());
+    file << text;
+    file.close();
+    if (!file) return fail(c, "cannot write " + path.string());
+    return true;
+}
+
+std::optional<std::string> Session::screenshot(const fs::path& path, double scale) {
+    if (!m_booted) return "the device has not booted";
+    return screenshot::write(path, scale);
+}
+
+bool Session::end_step() {
+    if (!m_step_open) return true;
+    m_step_open = false;
+    if (!m_options.step_screenshots || !m_booted) return true;
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", m_step);
+    fs::path path = output_path(std::string(number) + "-" + slug(m_step_text) + ".png");
+    if (auto problem = screenshot(path, 2)) return fail_plain("step " + std::to_string(m_step) + ": screenshot: " + *problem);
+    if (m_narrator) m_narrator->note("screenshot: " + path.string());
+    else m_out << path.string() << "\n";
+    return true;
+}
+
+}  // namespace sim::runner

@@ -1,0 +1,115 @@
+#pragma once
+
+// Session: the one simulated device a scenario runs on, and what the verbs act
+// through. It makes the device root (a fresh copy of the template, or --device
+// DIR), gathers the configuration that lines before `boot` give, boots the home
+// screen with the product libraries (springboard::boot), holds the person's hands,
+// the summary and the story's steps, and writes what lines ask for (state, trees,
+// screenshots) under the output folder.
+//
+// A line that cannot be done is reported as "FILE:LINE: what is wrong" on the error
+// stream and answers false; whatever was written before stays.
+//
+// Thread rule: main thread only; one session per process, since a device boots once.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "json/json_value.h"
+#include "runner/device_root.h"
+#include "runner/narrator.h"
+#include "runner/person.h"
+#include "scenario/scenario.h"
+#include "springboard/device.h"
+#include "state/state_dump.h"
+
+namespace sim::runner {
+
+struct RunOptions {
+    // Where relative state, tree and screenshot file names go.
+    std::filesystem::path out_dir = ".";
+    std::filesystem::path template_dir;
+    // Use and keep this device root instead of a fresh one.
+    std::optional<std::filesystem::path> device_dir;
+    // Keep the fresh device root (its path goes to the error stream).
+    bool keep = false;
+    // Print the readable summary, step by step, with the final state.
+    bool summary = false;
+    // Write a screenshot into out_dir at the end of each `step` and print its path.
+    bool step_screenshots = false;
+    // Write the final state as JSON into out_dir under this name ("" for none).
+    std::string final_state_file;
+    // Boot at the end when the scenario never does (for a screenshot of it).
+    bool boot_if_needed = false;
+};
+
+class Session {
+public:
+    // `file` names the scenario in messages.
+    Session(std::string file, RunOptions options, std::ostream& out, std::ostream& err);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Makes the device root; false once reported.
+    bool prepare();
+    // The end of a run: the boot a screenshot needs, the last step's screenshot,
+    // the final state (file and summary).
+    bool finish();
+
+    // "FILE:LINE: message" (or "FILE: message") on the error stream; answers false.
+    bool fail(const scenario::Command& command, const std::string& message);
+    bool fail_plain(const std::string& message);
+    // A refusal ("the finger is still down") as the command's failure, after its
+    // word; true when there is none.
+    bool refused(const scenario::Command& command, const std::optional<std::string>& problem);
+
+    // Before boot: the configuration and files the device boots with.
+    springboard::DeviceConfig& config() { return m_config; }
+    const DeviceRoot& root() const { return *m_root; }
+    // Boots and runs what is due at that instant (the overlay comes up); `command`
+    // is the boot line, or null for the boot a screenshot needs.
+    bool boot(const scenario::Command* command);
+    bool booted() const { return m_booted; }
+
+    Person& person() { return m_person; }
+    // The summary around a command that acts: its words before it runs, what
+    // changed after. Nothing without --summary.
+    bool summarising() const { return m_narrator.has_value(); }
+    void narrate_before(std::string words);
+    void narrate_after();
+    // Starts a step of the story (ending the one before).
+    bool begin_step(const std::string& text);
+
+    json::Value state() const { return state::build_state(m_facts); }
+    // The path a file name of the scenario stands for.
+    std::filesystem::path output_path(const std::string& name) const;
+    // To the output stream when the command names no file, else into that file.
+    bool write_text(const scenario::Command& command, const std::string& text);
+    // Writes a screenshot of the screen now; the reason when it cannot.
+    std::optional<std::string> screenshot(const std::filesystem::path& file, double scale);
+
+private:
+    bool end_step();
+    bool write_final_state();
+
+    std::string m_file;
+    RunOptions m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::optional<DeviceRoot> m_root;
+    springboard::DeviceConfig m_config;
+    state::BootFacts m_facts;
+    bool m_booted = false;
+    Person m_person;
+    std::optional<Narrator> m_narrator;
+    int m_step = 0;
+    std::string m_step_text;
+    bool m_step_open = false;
+};
+
+// The word a command's line starts with, for its messages.
+std::string command_word(const scenario::Command& command);
+
+}  // namespace sim::runner

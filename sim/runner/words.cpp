@@ -1,0 +1,64 @@
+#include "runner/words.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "json/json_writer.h"
+#include "springboard/device_readout.h"
+
+namespace sim::runner {
+
+std::string number_words(double value) {
+    if (!std::isfinite(value)) return json::format_number(value);
+    double rounded = std::round(value * 100) / 100;
+    if (rounded == 0) rounded = 0;  // no "-0"
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.2f", rounded);
+    std::string text = buffer;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+std::string point_words(CGPoint p) { return "(" + number_words(p.x) + ", " + number_words(p.y) + ")"; }
+
+std::string rect_words(CGRect r) {
+    return "(" + number_words(r.origin.x) + ", " + number_words(r.origin.y) + ", " + number_words(r.size.width) + ", " +
+           number_words(r.size.height) + ")";
+}
+
+std::string window_words(std::size_t index, const std::string& title) {
+    std::string words = "window " + std::to_string(index);
+    if (!title.empty()) words += " " + json::quote(title);
+    return words;
+}
+
+const char* orientation_name(long orientation) {
+    switch (orientation) {
+    case 1: return "portrait";
+    case 2: return "upside down";
+    case 3: return "landscape left";
+    case 4: return "landscape right";
+    case 5: return "face up";
+    case 6: return "face down";
+    default: return "unknown";
+    }
+}
+
+std::string layer_words(const std::vector<springboard::LayerKind>& kinds) {
+    if (kinds.empty()) return "none";
+    std::string text;
+    for (auto kind : kinds) {
+        if (!text.empty()) text += ", ";
+        text += kind == springboard::LayerKind::app ? "app" : kind == springboard::LayerKind::external ? "external" : "keyboard";
+    }
+    return text;
+}
+
+std::string app_name(const std::string& bundle_identifier) {
+    for (const auto& app : springboard::apps())
+        if (app.bundle_identifier == bundle_identifier) return app.display_name;
+    return bundle_identifier;
+}
+
+}  // namespace sim::runner

@@ -1,0 +1,32 @@
+#pragma once
+
+// How the summary writes what it tells: numbers rounded to two decimals, points
+// and rectangles in parentheses, windows by number and title, orientations and
+// layer kinds by name, apps by their display names.
+//
+// Thread rule: main thread only (app_name reads the home screen).
+
+#include <string>
+#include <vector>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "springboard/device.h"
+
+namespace sim::runner {
+
+// "12.35", "446", never "-0".
+std::string number_words(double value);
+// "(0, 100)"
+std::string point_words(CGPoint point);
+// "(0, 100, 195, 446)"
+std::string rect_words(CGRect rect);
+// "window 0 \"Notes\"", or "window 0" without a title.
+std::string window_words(std::size_t index, const std::string& title);
+// "portrait", "landscape left", ...; "unknown" out of range.
+const char* orientation_name(long orientation);
+// "app, keyboard", or "none".
+std::string layer_words(const std::vector<springboard::LayerKind>& kinds);
+// The app's display name, or the identifier when it is not installed.
+std::string app_name(const std::string& bundle_identifier);
+
+}  // namespace sim::runner

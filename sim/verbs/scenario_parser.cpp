@@ -1,0 +1,90 @@
+#include "verbs/scenario_parser.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "scenario/arguments.h"
+#include "scenario/tokenizer.h"
+#include "verbs/verb_table.h"
+
+namespace sim::verbs {
+namespace {
+
+using scenario::Arguments;
+using scenario::Command;
+using scenario::Scenario;
+using scenario::Tokens;
+
+// Why a verb may not stand where it does, given the boot line so far (0: none).
+std::optional<std::string> misplaced(const VerbRow& row, const std::string& word, int boot_line) {
+    if (row.when == When::before_boot && boot_line) {
+        if (row.effect == Effect::boots) return "the device has already booted (line " + std::to_string(boot_line) + ")";
+        return word + " after boot: device settings come before the boot line (" + std::to_string(boot_line) + ")";
+    }
+    if (row.when == When::after_boot && !boot_line) return word + " before boot: the device has not booted yet";
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParseOutcome parse_scenario(std::string_view text, const std::string& file_name, const std::filesystem::path& folder) {
+    ParseOutcome outcome;
+    Scenario scenario;
+    scenario.file = file_name;
+    int boot_line = 0;
+    int line_number = 0;
+    std::size_t start = 0;
+    auto error = [&](const std::string& message) {
+        outcome.error = file_name + ":" + std::to_string(line_number) + ": " + message;
+        return outcome;
+    };
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++line_number;
+
+        Tokens tokens = scenario::tokenize(line);
+        if (!tokens.error.empty()) return error(tokens.error);
+        if (tokens.words.empty()) continue;
+        const std::string& word = tokens.words[0].text;
+        const VerbRow* found = tokens.words[0].quoted ? nullptr : find_verb(word);
+        if (!found) return error("unknown command \"" + word + "\"");
+
+        Command command;
+        command.verb = found->verb;
+        command.line = line_number;
+        command.source = scenario::trim(scenario::strip_comment(line));
+        Arguments arguments(tokens.words, line, folder);
+        if (!found->handlers->parse(arguments, command)) return error(arguments.error());
+        const VerbRow& row = verb_row(command.verb);
+        if (auto problem = misplaced(row, word, boot_line)) return error(*problem);
+        if (row.handlers->admit)
+            if (auto problem = row.handlers->admit(command, scenario)) return error(*problem);
+        if (row.effect == Effect::boots) boot_line = line_number;
+        scenario.commands.push_back(std::move(command));
+    }
+    outcome.scenario = std::move(scenario);
+    return outcome;
+}
+
+ParseOutcome parse_scenario_file(const std::filesystem::path& path) {
+    ParseOutcome outcome;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        outcome.error = path.string() + ": cannot read: it is a folder";
+        return outcome;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        outcome.error = path.string() + ": cannot read: " + (std::filesystem::exists(path, ec) ? "permission denied" : "no such file");
+        return outcome;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    return parse_scenario(text.str(), path.string(), folder);
+}
+
+}  // namespace sim::verbs

@@ -1,0 +1,51 @@
+#pragma once
+
+// ScenarioRunner: runs a parsed scenario on one simulated device (runner/session.h),
+// once per process, line by line through the verb table: settings are gathered
+// before `boot`; `boot` boots the home screen with the product libraries; every
+// command that acts is told in the summary and followed by the work due at that
+// instant; reading commands and steps take no time. Only `wait`, touches and
+// gestures move the clock (see the help for each command's share).
+//
+// A line that cannot be done stops the run with "FILE:LINE: what is wrong" on the
+// error stream; whatever was written before stays.
+//
+// Thread rule: main thread only; one runner per process, since a device boots once.
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runner/session.h"
+#include "scenario/scenario.h"
+
+namespace sim::verbs {
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(const scenario::Scenario& scenario, runner::RunOptions options, std::ostream& out, std::ostream& err);
+    ScenarioRunner(const ScenarioRunner&) = delete;
+    ScenarioRunner& operator=(const ScenarioRunner&) = delete;
+
+    // Runs every line; true when all ran and every expectation held.
+    bool run();
+
+    // After run(): whether the device booted, and a screenshot of it now.
+    bool booted() const { return m_session.booted(); }
+    // Writes a screenshot of the screen now; the reason when it cannot.
+    std::optional<std::string> screenshot(const std::filesystem::path& file, double scale) {
+        return m_session.screenshot(file, scale);
+    }
+    // The path a file name of the scenario stands for.
+    std::filesystem::path output_path(const std::string& name) const { return m_session.output_path(name); }
+
+private:
+    bool execute(const scenario::Command& command);
+
+    const scenario::Scenario& m_scenario;
+    runner::Session m_session;
+};
+
+}  // namespace sim::verbs

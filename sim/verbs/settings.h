@@ -1,0 +1,14 @@
+#pragma once
+
+// The device's settings and files, gathered before `boot`, and `boot` itself:
+// os, idiom, screen, app, file, remove, without-class, keepalive, boot.
+//
+// Thread rule: main thread only.
+
+#include "verbs/verb_table.h"
+
+namespace sim::verbs::settings {
+
+extern const Handlers os, idiom, screen, app, file, remove, without_class, keepalive, boot;
+
+}  // namespace sim::verbs::settings
