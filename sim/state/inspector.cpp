@@ -32,14 +32,7 @@ std::string class_name(id object) {
     return name ? name : "";
 }
 
-bool is_kind_of(id object, const char* name) {
-    if (!object) return false;
-    Class target = objc_getClass(name);
-    if (!target) return false;
-    for (Class cls = object_getClass(object); cls; cls = class_getSuperclass(cls))
-        if (cls == target) return true;
-    return false;
-}
+bool is_kind_of(id object, const char* name) { return objc::is_kind(object, objc_getClass(name)); }
 
 UIWindow* overlay_window() {
     Class cls = objc_getClass("FWPassthroughWindow");

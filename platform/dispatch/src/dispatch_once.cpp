@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dispatch/dispatch.h"
-#include "fatal.h"
+#include "platform/fatal.h"
 
 namespace {
 
@@ -36,6 +36,6 @@ void dispatch_once(dispatch_once_t* predicate, Block<void()> block) {
         return;
     }
     if (std::find(t_running.begin(), t_running.end(), predicate) != t_running.end())
-        dispatch_impl::fatal("dispatch_once: the block called dispatch_once for its own guard");
+        platform::fatal("dispatch", "dispatch_once: the block called dispatch_once for its own guard");
     for (long seen = expected; seen != done; seen = state.load(std::memory_order_acquire)) state.wait(seen);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "fatal.h"
+#include "platform/fatal.h"
 
 namespace dispatch_impl {
 
@@ -31,13 +31,14 @@ void MainQueue::enqueue(dispatch_time_t due, Block<void()> block) {
 }
 
 void MainQueue::check_driver(const char* operation) const {
-    if (!on_main_thread()) fatal(operation);
-    if (in_turn()) fatal(operation);
+    if (!on_main_thread()) platform::fatal("dispatch", operation);
+    if (in_turn()) platform::fatal("dispatch", operation);
 }
 
 void MainQueue::advance(std::uint64_t ns) {
     check_driver("advance must be called on the main thread, outside a turn");
-    if (m_clock.is_real_time()) fatal("advance needs the virtual clock; use run_for on the real-time clock");
+    if (m_clock.is_real_time())
+        platform::fatal("dispatch", "advance needs the virtual clock; use run_for on the real-time clock");
     advance_to(saturating_add(m_clock.now(), ns));
 }
 
@@ -135,7 +136,7 @@ bool MainQueue::pop_due_locked(dispatch_time_t limit, Item& item) {
 }
 
 void MainQueue::run_as_turn(const Block<void()>& work) {
-    if (!on_main_thread()) fatal("run_as_turn must be called on the main thread");
+    if (!on_main_thread()) platform::fatal("dispatch", "run_as_turn must be called on the main thread");
     if (!work) return;
     if (in_turn()) {
         work();

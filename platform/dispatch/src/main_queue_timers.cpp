@@ -1,7 +1,7 @@
 // The main queue's timer sources: arming, suspending and cancelling their firings.
 
-#include "fatal.h"
 #include "main_queue.h"
+#include "platform/fatal.h"
 
 namespace dispatch_impl {
 
@@ -27,7 +27,8 @@ void MainQueue::set_handler(const dispatch_source_t& source, Block<void()> handl
 
 void MainQueue::resume(const dispatch_source_t& source) {
     std::lock_guard lock(m_mutex);
-    if (source->suspend_count == 0) fatal("dispatch_resume: over-resume of a source that is not suspended");
+    if (source->suspend_count == 0)
+        platform::fatal("dispatch", "dispatch_resume: over-resume of a source that is not suspended");
     if (--source->suspend_count != 0) return;
     if (!source->cancelled.load() && !source->held) {
         source->held = true;

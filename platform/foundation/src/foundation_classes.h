@@ -36,8 +36,7 @@ Class data_class();
 Class date_class();
 Class notification_class();
 
-// Whether the object is an instance of cls or of a subclass; NO for nil.
-bool is_kind(id object, Class cls);
+using objc::is_kind;
 
 // Sends alloc to the class (a class object given as id, as class methods receive it).
 id alloc_instance(id cls);

@@ -26,13 +26,6 @@ __attribute__((constructor)) void register_foundation_classes() {
 
 namespace foundation {
 
-bool is_kind(id object, Class cls) {
-    if (!object || !cls) return false;
-    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
-        if (c == cls) return true;
-    return false;
-}
-
 id alloc_instance(id cls) {
     using namespace objc::literals;
     return objc::send<id>(cls, "alloc"_sel);

@@ -23,7 +23,7 @@ std::string_view text_of(id self) { return string_storage(self).text; }
 const std::string* other_text(id other) { return is_kind(other, s_string) ? &string_storage(other).text : nullptr; }
 
 id init_with_utf8(id self, SEL, const char* utf8) {
-    if (!utf8 || !is_valid_utf8(utf8)) {
+    if (!utf8 || !platform::is_valid_utf8(utf8)) {
         objc_release(self);
         return nil;
     }
@@ -147,12 +147,12 @@ void register_string() {
 namespace ns {
 
 Ref<NSString> string(std::string_view utf8) {
-    if (!foundation::is_valid_utf8(utf8)) return nullptr;
+    if (!platform::is_valid_utf8(utf8)) return nullptr;
     return adopt(static_cast<NSString*>(foundation::make_string(utf8)));
 }
 
 Ref<NSMutableString> mutable_string(std::string_view utf8) {
-    if (!foundation::is_valid_utf8(utf8)) return nullptr;
+    if (!platform::is_valid_utf8(utf8)) return nullptr;
     id string = class_createInstance(foundation::mutable_string_class(), 0);
     foundation::string_storage(string).text = utf8;
     return adopt(static_cast<NSMutableString*>(string));

@@ -23,7 +23,7 @@ namespace {
 
 // Lists from elsewhere may carry text that is not UTF-8; it is repaired rather than
 // dropped, so that nothing moves or goes missing.
-std::string text_of(const std::string& text) { return is_valid_utf8(text) ? text : repaired_utf8(text); }
+std::string text_of(const std::string& text) { return platform::is_valid_utf8(text) ? text : repaired_utf8(text); }
 
 // A scalar as an object (owned); nil for a container.
 id scalar_object(const plist::Value& value) {

@@ -1,15 +1,16 @@
 #pragma once
 
-// UTF-8 checks for strings. Assumes nothing about the input.
+// What strings need of UTF-8 beyond the platform's check (platform/utf8.h). Assumes
+// nothing about the input but what each function's name says.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace foundation {
 
-// Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text);
 // The text with every byte that doesn't begin a well-formed sequence replaced by
 // U+FFFD, so that text from elsewhere can become a string without losing its place.
 std::string repaired_utf8(std::string_view text);

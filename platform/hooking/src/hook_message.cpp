@@ -2,6 +2,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/fatal.h"
 #include "substrate/substrate.h"
 
 namespace {
@@ -21,11 +22,6 @@ PoolRegistry& registry() {
     return *instance;
 }
 
-[[noreturn]] void fatal(const std::string& message) {
-    std::fprintf(stderr, "substrate: %s\n", message.c_str());
-    std::abort();
-}
-
 // A trampoline that calls the superclass's implementation for (cls, sel).
 IMP super_trampoline(Class cls, SEL sel, const char* types) {
     const objc::TypeSig* signature = objc::intern_signature(types);
@@ -33,11 +29,12 @@ IMP super_trampoline(Class cls, SEL sel, const char* types) {
     std::lock_guard guard(r.lock);
     auto it = r.by_signature.find(signature);
     if (it == r.by_signature.end())
-        fatal(std::string("cannot hook inherited ") + class_getName(cls) + " " + sel_getName(sel) + " of type '" +
-              types + "': hook it with substrate::hook_message so its signature is known");
+        platform::fatal("substrate", std::string("cannot hook inherited ") + class_getName(cls) + " " +
+                                         sel_getName(sel) + " of type '" + types +
+                                         "': hook it with substrate::hook_message so its signature is known");
     PoolEntry& entry = it->second;
     if (entry.used == entry.pool->count)
-        fatal(std::string("too many hooks of inherited methods of type '") + types + "'");
+        platform::fatal("substrate", std::string("too many hooks of inherited methods of type '") + types + "'");
     std::size_t index = entry.used++;
     entry.pool->contexts[index].store(new substrate::detail::HookContext{cls, sel}, std::memory_order_release);
     return entry.pool->functions[index];

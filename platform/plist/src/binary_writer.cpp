@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "libplist_api.h"
+#include "platform/utf8.h"
 #include "plist/plist.h"
-#include "utf8.h"
 
 namespace plist {
 
@@ -54,7 +54,7 @@ plist_t date_node(double seconds) {
 // Text libplist would write short: a NUL ends its C strings, and it stops
 // converting at a byte that is not UTF-8.
 bool unwritable(std::string_view text) {
-    return text.find('\0') != std::string_view::npos || !detail::valid_utf8(text);
+    return text.find('\0') != std::string_view::npos || !platform::is_valid_utf8(text);
 }
 
 // A scalar's node, or an empty container's; nullptr when it cannot be made.

@@ -8,8 +8,8 @@
 
 #include "civil_date.h"
 #include "node_convert.h"
+#include "platform/utf8.h"
 #include "small_stack.h"
-#include "utf8.h"
 
 namespace plist::detail {
 
@@ -153,7 +153,7 @@ private:
             // libplist's strings end at their first NUL whatever the recorded length.
             const char* text = plist_get_string_ptr(node, nullptr);
             std::string_view view = text ? std::string_view(text) : std::string_view();
-            if (!valid_utf8(view)) return false;
+            if (!platform::is_valid_utf8(view)) return false;
             out = Value::string(std::string(view));
             return true;
         }
@@ -268,7 +268,7 @@ private:
         ++top.taken;
         if (!count() || !count()) return false;  // the key and its value
         Dictionary& entries = *top.target->as_dictionary();
-        if (!valid_utf8(name)) return false;
+        if (!platform::is_valid_utf8(name)) return false;
         Value* slot = place(top, entries, name);
         if (!slot) {
             // Entries must never reallocate, the index holds views of their keys;

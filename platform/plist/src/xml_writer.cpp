@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "civil_date.h"
+#include "platform/utf8.h"
 #include "plist/plist.h"
-#include "utf8.h"
 
 namespace plist {
 
@@ -86,7 +86,7 @@ void append_number(std::string& out, Number value) {
 // Text content; false when it holds a NUL, which XML cannot carry, or is not
 // UTF-8, which the readers refuse.
 bool append_text(std::string& out, std::string_view text) {
-    if (!detail::valid_utf8(text)) return false;
+    if (!platform::is_valid_utf8(text)) return false;
     for (char c : text) {
         switch (c) {
         case '\0': return false;

@@ -13,6 +13,7 @@
 #include "objc/class_builder.h"
 #include "objc/message.h"
 #include "objc/runtime.h"
+#include "platform/fatal.h"
 
 struct objc_method {
     SEL name;
@@ -53,8 +54,6 @@ struct ClassData {
 // Serialises class registration, method changes and cache fills.
 std::recursive_mutex& runtime_lock();
 
-inline ClassData& data_of(Class cls) { return *cls->data; }
-
 // Method lookup through the superclass chain; caller holds runtime_lock().
 objc_method* find_method_locked(Class cls, SEL sel);
 // Empties every method cache; caller holds runtime_lock().
@@ -67,8 +66,6 @@ std::vector<Class>& all_classes_locked();
 
 // Runs +initialize for the class (superclasses first) once, before its first message.
 void ensure_initialized(Class cls);
-
-[[noreturn]] void fatal(const std::string& message);
 
 // Immortal objects never reach zero.
 inline constexpr std::int64_t immortal_count = std::int64_t(1) << 60;

@@ -190,10 +190,10 @@ std::vector<std::string> class_names() {
 namespace detail {
 
 std::ptrdiff_t add_storage(Class cls, std::size_t size, std::size_t alignment, StorageHook construct, StorageHook destroy) {
-    if (!cls || cls->data->is_meta) fatal("storage can only be added to a class");
+    if (!cls || cls->data->is_meta) platform::fatal("objc", "storage can only be added to a class");
     std::lock_guard guard(runtime_lock());
     ClassData& d = *cls->data;
-    if (d.registered) fatal(std::string("storage added to ") + d.name + " after it was registered");
+    if (d.registered) platform::fatal("objc", std::string("storage added to ") + d.name + " after it was registered");
     std::ptrdiff_t offset = std::ptrdiff_t(align_up(d.instance_size, alignment));
     d.instance_size = std::size_t(offset) + size;
     d.alignment = std::max(d.alignment, alignment);

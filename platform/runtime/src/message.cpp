@@ -38,14 +38,16 @@ void ensure_initialized(Class cls) {
 }
 
 IMP lookup_slow(Class cls, SEL sel, const TypeSig* sig) {
-    if (!cls->data->registered) fatal(describe(cls, sel) + " sent before the class was registered");
+    if (!cls->data->registered) platform::fatal("objc", describe(cls, sel) + " sent before the class was registered");
     ensure_initialized(cls);
     std::lock_guard guard(runtime_lock());
     objc_method* method = find_method_locked(cls, sel);
-    if (!method) fatal(describe(cls, sel) + ": unrecognized selector sent to " + (cls->data->is_meta ? "class" : "instance"));
+    if (!method)
+        platform::fatal("objc", describe(cls, sel) + ": unrecognized selector sent to " +
+                                    (cls->data->is_meta ? "class" : "instance"));
     if (method->sig != sig)
-        fatal("wrong signature for " + describe(cls, sel) + ": the method is '" + signature_text(method->sig) +
-              "' but it was sent as '" + signature_text(sig) + "'");
+        platform::fatal("objc", "wrong signature for " + describe(cls, sel) + ": the method is '" +
+                                    signature_text(method->sig) + "' but it was sent as '" + signature_text(sig) + "'");
     IMP imp = method->imp.load();
     cache_fill_locked(cls, sel, imp, sig);
     return imp;

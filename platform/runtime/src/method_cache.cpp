@@ -18,7 +18,7 @@ namespace {
 MethodCache* allocate_cache(std::size_t capacity) {
     std::size_t bytes = sizeof(MethodCache) + (capacity - 1) * sizeof(CacheEntry);
     void* memory = std::calloc(1, bytes);
-    if (!memory) fatal("out of memory for a method cache");
+    if (!memory) platform::fatal("objc", "out of memory for a method cache");
     auto* cache = static_cast<MethodCache*>(memory);
     cache->mask = capacity - 1;
     return cache;
@@ -52,10 +52,8 @@ std::vector<Class>& filled_classes_locked() {
     return *classes;
 }
 
-std::size_t index_of(SEL sel, std::size_t mask) { return (reinterpret_cast<std::uintptr_t>(sel) >> 4) & mask; }
-
 void insert(MethodCache* cache, SEL sel, IMP imp, const TypeSig* sig) {
-    std::size_t i = index_of(sel, cache->mask);
+    std::size_t i = cache_index(sel, cache->mask);
     while (cache->entries[i].sel.load(std::memory_order_relaxed)) i = (i + 1) & cache->mask;
     cache->entries[i].imp = imp;
     cache->entries[i].sig = sig;

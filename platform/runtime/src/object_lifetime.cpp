@@ -29,7 +29,8 @@ std::vector<Class> chain_root_first(Class cls) {
 
 id class_createInstance(Class cls, std::size_t extra_bytes) {
     if (!cls || cls->data->is_meta) return nullptr;
-    if (!cls->data->registered) fatal(std::string("instance of ") + cls->data->name + " created before it was registered");
+    if (!cls->data->registered)
+        platform::fatal("objc", std::string("instance of ") + cls->data->name + " created before it was registered");
     std::size_t size = cls->data->instance_size + extra_bytes;
     std::size_t alignment = std::max<std::size_t>(cls->data->alignment, alignof(std::max_align_t));
     void* memory = ::operator new(size, std::align_val_t(alignment));

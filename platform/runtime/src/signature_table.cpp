@@ -49,8 +49,9 @@ const char* signature_text(const TypeSig* signature) { return signature ? signat
 namespace detail {
 void check_encoding(Class cls, SEL sel, const char* given, const std::string& derived) {
     if (intern_signature(given) != intern_signature(derived.c_str()))
-        fatal(std::string("implementation of ") + (cls ? class_getName(cls) : "nil") + " " + sel_getName(sel) +
-              " is declared as '" + given + "' but its function type is '" + derived + "'");
+        platform::fatal("objc", std::string("implementation of ") + (cls ? class_getName(cls) : "nil") + " " +
+                                    sel_getName(sel) + " is declared as '" + given + "' but its function type is '" +
+                                    derived + "'");
 }
 }  // namespace detail
 

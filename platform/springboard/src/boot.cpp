@@ -74,7 +74,7 @@ bool booted() { return model().booted; }
 
 std::optional<BootReport> boot(const DeviceConfig& config, std::string* error) {
     Model& m = model();
-    if (m.booted) fatal("the device boots once per process");
+    if (m.booted) platform::fatal("SpringBoard", "the device boots once per process");
     if (std::optional<std::string> problem = config_error(config)) {
         if (error) *error = *problem;
         return std::nullopt;

@@ -1,8 +1,5 @@
 #include "class_registry.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "dispatch/dispatch_control.h"
 #include "springboard_private.h"
 
@@ -20,12 +17,6 @@ RegistryState& registry() {
 }
 
 }  // namespace
-
-void fatal(const std::string& message) {
-    std::fprintf(stderr, "SpringBoard: %s\n", message.c_str());
-    std::fflush(stderr);
-    std::abort();
-}
 
 std::uint64_t now_ns() { return dispatch_control::now(); }
 
@@ -69,7 +60,7 @@ Class begin_class(Class superclass, const char* name) {
         return nullptr;
     }
     Class cls = objc_allocateClassPair(superclass, name, 0);
-    if (!cls) fatal(std::string("the class name ") + name + " is already taken");
+    if (!cls) platform::fatal("SpringBoard", std::string("the class name ") + name + " is already taken");
     return cls;
 }
 

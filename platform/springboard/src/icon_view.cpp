@@ -18,8 +18,6 @@ namespace springboard_impl {
 namespace {
 
 constexpr double icon_image_size = 60;
-constexpr long state_began = 1;
-constexpr long state_recognized = 3;
 
 struct IconViewState {
     std::size_t app_index = 0;
@@ -79,13 +77,13 @@ void activate_shortcut(id, SEL, id item, id bundle_identifier, id) {
 }
 
 void handle_long_press(id self, SEL, id recognizer) {
-    if (objc::send<long>(recognizer, "state"_sel) == state_began) show_quick_action_menu(self);
+    if (objc::send<long>(recognizer, "state"_sel) == UIGestureRecognizerStateBegan) show_quick_action_menu(self);
 }
 
 void quick_action_row_chosen(id, SEL, id row) { choose_quick_action(objc::send<long>(row, "tag"_sel)); }
 
 void quick_action_background_tapped(id, SEL, id recognizer) {
-    if (objc::send<long>(recognizer, "state"_sel) == state_recognized) close_quick_action_menu_now();
+    if (objc::send<long>(recognizer, "state"_sel) == UIGestureRecognizerStateRecognized) close_quick_action_menu_now();
 }
 
 }  // namespace

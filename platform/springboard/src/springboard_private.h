@@ -12,14 +12,12 @@
 #include "objc/message.h"
 #include "objc/ref.h"
 #include "objc/runtime.h"
+#include "platform/fatal.h"
 #include "version_table.h"
 
 namespace springboard_impl {
 
 using namespace objc::literals;
-
-// Programmer errors stop the process with a message naming the mistake.
-[[noreturn]] void fatal(const std::string& message);
 
 struct Classes {
     Class springboard = nullptr;
@@ -80,20 +78,11 @@ void register_keep_alive_manager();
 // The category on UIApplication: launchApplicationWithIdentifier:suspended:.
 void add_application_launch_category();
 
-// Whether `object` is an instance of `cls` or of a subclass; nil is of no kind.
-inline bool is_kind(id object, Class cls) {
-    if (!object || !cls) return false;
-    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
-        if (c == cls) return true;
-    return false;
-}
+using objc::is_kind;
 
 inline id as_id(Class cls) { return reinterpret_cast<id>(cls); }
 
-// An owned instance made with `alloc` and `init` sent as messages; nil for Nil.
-inline id make_owned(Class cls) {
-    return objc::send<id>(objc::send<id>(as_id(cls), "alloc"_sel), "init"_sel);
-}
+using objc::make_owned;
 
 // Strings crossing into the object world; nil text for bytes that are not UTF-8.
 inline Ref<> ns_string(std::string_view text) { return ns::string(text); }

@@ -166,7 +166,9 @@ void drop_all_of(id object) {
 void animate(double duration, double delay, unsigned long options, const Block<void()>& animations,
              const Block<void(BOOL)>& completion) {
     if (options & (UIViewAnimationOptionRepeat | UIViewAnimationOptionAutoreverse))
-        fatal("+[UIView animateWithDuration:…] with the repeat or autoreverse option, which the stand-in does not model");
+        platform::fatal(
+            "UIKit",
+            "+[UIView animateWithDuration:…] with the repeat or autoreverse option, which the stand-in does not model");
     Animator& a = animator();
     auto group = std::make_shared<Group>();
     group->completion = completion;

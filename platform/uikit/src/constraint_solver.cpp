@@ -166,19 +166,20 @@ void add_constraint(id holder, id constraint, const char* selector) {
     const std::string where = std::string("-[") + class_getName(object_getClass(holder)) + " " + selector + "] ";
     Reading reading = read_constraint(holder, constraint);
     if (!reading.binding)
-        fatal(where + "cannot solve the constraint " + describe_constraint(constraint) + ": " + reading.problem);
+        platform::fatal(
+            "UIKit", where + "cannot solve the constraint " + describe_constraint(constraint) + ": " + reading.problem);
     const Binding& added = *reading.binding;
     int on_axis = 0;
     for (const Binding& b : bindings_of(holder)) {
         if (b.subview != added.subview || b.axis != added.axis) continue;
         if (b.quantity == added.quantity)
-            fatal(where + "cannot solve the constraint " + describe_constraint(constraint) +
-                  ": that quantity of the item is already constrained");
+            platform::fatal("UIKit", where + "cannot solve the constraint " + describe_constraint(constraint) +
+                                         ": that quantity of the item is already constrained");
         ++on_axis;
     }
     if (on_axis >= 2)
-        fatal(where + "cannot solve the constraint " + describe_constraint(constraint) +
-              ": two quantities of that axis are already constrained");
+        platform::fatal("UIKit", where + "cannot solve the constraint " + describe_constraint(constraint) +
+                                     ": two quantities of that axis are already constrained");
     if (id previous = constraint_state(constraint).holder.get(); previous && previous != holder)
         remove_constraint(previous, constraint);
     list.emplace_back(constraint);

@@ -38,6 +38,15 @@ void stop_tracking(id control) {
 id touch_of(id touches) { return objc::send<id>(touches, "anyObject"_sel); }
 bool enabled(id control) { return objc::send<BOOL>(control, "isEnabled"_sel); }
 
+// A touch the control does not follow is not its business: a disabled control hands
+// it to the responders above it, an enabled one lets it drop. Answers whether the
+// touch was one of those, so that the caller stops there.
+bool passed_on(id self, SEL sel, id touch, id touches, id event) {
+    if (follows(self, touch)) return false;
+    if (!enabled(self)) objc::send_super(classes().control, self, sel, touches, event);
+    return true;
+}
+
 void touches_began(id self, SEL sel, id touches, id event) {
     id touch = touch_of(touches);
     if (!touch) return;
@@ -60,10 +69,7 @@ void touches_began(id self, SEL sel, id touches, id event) {
 
 void touches_moved(id self, SEL sel, id touches, id event) {
     id touch = touch_of(touches);
-    if (!follows(self, touch)) {
-        if (!enabled(self)) objc::send_super(classes().control, self, sel, touches, event);
-        return;
-    }
+    if (passed_on(self, sel, touch, touches, event)) return;
     Ref<> keep(self);
     if (!enabled(self)) return stop_tracking(self);
     ControlState& state = g_control_storage(self);
@@ -79,10 +85,7 @@ void touches_moved(id self, SEL sel, id touches, id event) {
 
 void touches_ended(id self, SEL sel, id touches, id event) {
     id touch = touch_of(touches);
-    if (!follows(self, touch)) {
-        if (!enabled(self)) objc::send_super(classes().control, self, sel, touches, event);
-        return;
-    }
+    if (passed_on(self, sel, touch, touches, event)) return;
     Ref<> keep(self);
     if (!enabled(self)) return stop_tracking(self);
     const bool lifted_inside = inside(self, touch);
@@ -94,10 +97,7 @@ void touches_ended(id self, SEL sel, id touches, id event) {
 
 void touches_cancelled(id self, SEL sel, id touches, id event) {
     id touch = touch_of(touches);
-    if (!follows(self, touch)) {
-        if (!enabled(self)) objc::send_super(classes().control, self, sel, touches, event);
-        return;
-    }
+    if (passed_on(self, sel, touch, touches, event)) return;
     Ref<> keep(self);
     objc::send(self, "cancelTrackingWithEvent:"_sel, event);
     stop_tracking(self);

@@ -28,7 +28,9 @@ std::vector<Ref<>>& involved() {
 
 std::uint64_t g_changes = 0;
 
-bool is_active(long state) { return state == gesture_began || state == gesture_changed; }
+bool is_active(long state) {
+    return state == UIGestureRecognizerStateBegan || state == UIGestureRecognizerStateChanged;
+}
 
 bool touch_has_ended(id touch) {
     const long phase = touch_state(touch).phase;
@@ -50,9 +52,9 @@ void send_actions(id recognizer) {
     for (const GestureTarget& entry : targets) {
         Method method = class_getInstanceMethod(object_getClass(entry.target), entry.action);
         if (!method)
-            fatal(std::string(class_getName(object_getClass(recognizer))) + ": the target (" +
-                  class_getName(object_getClass(entry.target)) + ") does not answer the action " +
-                  sel_getName(entry.action));
+            platform::fatal("UIKit", std::string(class_getName(object_getClass(recognizer))) + ": the target (" +
+                                         class_getName(object_getClass(entry.target)) +
+                                         ") does not answer the action " + sel_getName(entry.action));
         if (std::string(method_getTypeEncoding(method)) == "v@:") objc::send(entry.target, entry.action);
         else objc::send(entry.target, entry.action, recognizer);
     }
@@ -60,8 +62,8 @@ void send_actions(id recognizer) {
 
 void fail(id recognizer) {
     GestureState& state = gesture_state(recognizer);
-    if (state.state != gesture_possible) return;
-    state.state = gesture_failed;
+    if (state.state != UIGestureRecognizerStatePossible) return;
+    state.state = UIGestureRecognizerStateFailed;
     state.pending.reset();
     cancel_gesture_timer(recognizer);
     ++g_changes;
@@ -77,7 +79,7 @@ void leave_list(id recognizer) {
 void reset(id recognizer) {
     Ref<> keep(recognizer);
     GestureState& state = gesture_state(recognizer);
-    state.state = gesture_possible;
+    state.state = UIGestureRecognizerStatePossible;
     state.pending.reset();
     state.touches.clear();
     cancel_gesture_timer(recognizer);
@@ -143,8 +145,8 @@ Wait required_status(id recognizer) {
         id other = weak.get();
         if (!other) continue;
         const GestureState& o = gesture_state(other);
-        if (is_active(o.state) || o.state == gesture_ended) return Wait::fail;
-        if (o.state == gesture_possible && o.involved && !o.touches.empty()) return Wait::wait;
+        if (is_active(o.state) || o.state == UIGestureRecognizerStateEnded) return Wait::fail;
+        if (o.state == UIGestureRecognizerStatePossible && o.involved && !o.touches.empty()) return Wait::wait;
     }
     return Wait::proceed;
 }
@@ -164,16 +166,17 @@ void try_begin(id recognizer, long to) {
     for (const Ref<>& other : snapshot()) {
         if (other.get() == recognizer || !shares_touch(recognizer, other)) continue;
         const long s = gesture_state(other).state;
-        if ((is_active(s) || s == gesture_ended) && !simultaneous(recognizer, other) && prevents(other, recognizer))
+        if ((is_active(s) || s == UIGestureRecognizerStateEnded) && !simultaneous(recognizer, other) &&
+            prevents(other, recognizer))
             return fail(recognizer);
     }
     if (!allowed_to_begin(recognizer) || control_keeps_tap(recognizer)) return fail(recognizer);
-    if (state.state != gesture_possible) return;  // a delegate changed it meanwhile
+    if (state.state != UIGestureRecognizerStatePossible) return;  // a delegate changed it meanwhile
     state.pending.reset();
     state.state = to;
     ++g_changes;
     for (const Ref<>& other : snapshot()) {
-        if (other.get() == recognizer || gesture_state(other).state != gesture_possible) continue;
+        if (other.get() == recognizer || gesture_state(other).state != UIGestureRecognizerStatePossible) continue;
         if (shares_touch(recognizer, other) && !simultaneous(recognizer, other) && prevents(recognizer, other))
             fail(other);
     }
@@ -197,22 +200,29 @@ void change_state(id recognizer, long to) {
     if (!is_gesture_recognizer(recognizer)) return;
     const long from = gesture_state(recognizer).state;
     switch (to) {
-    case gesture_began:
-        if (from == gesture_possible) try_begin(recognizer, gesture_began);
-        break;
-    case gesture_changed:
-        if (is_active(from)) move_on(recognizer, gesture_changed);
-        break;
-    case gesture_ended:
-        if (from == gesture_possible) try_begin(recognizer, gesture_ended);
-        else if (is_active(from)) move_on(recognizer, gesture_ended);
-        break;
-    case gesture_cancelled:
-        if (is_active(from)) move_on(recognizer, gesture_cancelled);
-        else fail(recognizer);
-        break;
-    case gesture_failed: fail(recognizer); break;
-    default: break;
+        case UIGestureRecognizerStateBegan:
+            if (from == UIGestureRecognizerStatePossible) try_begin(recognizer, UIGestureRecognizerStateBegan);
+            break;
+        case UIGestureRecognizerStateChanged:
+            if (is_active(from)) move_on(recognizer, UIGestureRecognizerStateChanged);
+            break;
+        case UIGestureRecognizerStateEnded:
+            if (from == UIGestureRecognizerStatePossible)
+                try_begin(recognizer, UIGestureRecognizerStateEnded);
+            else if (is_active(from))
+                move_on(recognizer, UIGestureRecognizerStateEnded);
+            break;
+        case UIGestureRecognizerStateCancelled:
+            if (is_active(from))
+                move_on(recognizer, UIGestureRecognizerStateCancelled);
+            else
+                fail(recognizer);
+            break;
+        case UIGestureRecognizerStateFailed:
+            fail(recognizer);
+            break;
+        default:
+            break;
     }
 }
 
@@ -240,13 +250,13 @@ std::vector<id> holders_of(id touch) {
 
 bool follows(id recognizer, id touch) {
     const long s = gesture_state(recognizer).state;
-    return (s == gesture_possible || is_active(s)) && holds(recognizer, touch);
+    return (s == UIGestureRecognizerStatePossible || is_active(s)) && holds(recognizer, touch);
 }
 
 bool holds_back(id touch, bool began) {
     for (const Ref<>& recognizer : involved()) {
         const GestureState& state = gesture_state(recognizer);
-        if (state.state != gesture_possible || !holds(recognizer, touch)) continue;
+        if (state.state != UIGestureRecognizerStatePossible || !holds(recognizer, touch)) continue;
         if (began ? state.delays_touches_began : state.delays_touches_ended) return true;
     }
     return false;
@@ -268,14 +278,15 @@ void end_gestures_in_subtree(id view) {
 void disable(id recognizer) {
     Ref<> keep(recognizer);
     const GestureState& state = gesture_state(recognizer);
-    if (is_active(state.state)) move_on(recognizer, gesture_cancelled);
+    if (is_active(state.state))
+        move_on(recognizer, UIGestureRecognizerStateCancelled);
     else if (state.involved) fail(recognizer);
 }
 
 void resolve_waits() {
     for (const Ref<>& recognizer : snapshot()) {
         GestureState& state = gesture_state(recognizer);
-        if (!state.pending || state.state != gesture_possible) continue;
+        if (!state.pending || state.state != UIGestureRecognizerStatePossible) continue;
         switch (required_status(recognizer)) {
         case Wait::fail: fail(recognizer); break;
         case Wait::wait: break;
@@ -297,7 +308,9 @@ void reset_finished() {
             reset(recognizer);
             continue;
         }
-        const bool over = state.state == gesture_ended || state.state == gesture_cancelled || state.state == gesture_failed;
+        const bool over = state.state == UIGestureRecognizerStateEnded ||
+                          state.state == UIGestureRecognizerStateCancelled ||
+                          state.state == UIGestureRecognizerStateFailed;
         const bool lifted = std::all_of(state.touches.begin(), state.touches.end(),
                                         [](const Ref<>& t) { return touch_has_ended(t); });
         if (over && lifted) reset(recognizer);

@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "CoreGraphics/CoreGraphics.h"
+#include "UIKit/UIGestureRecognizer.h"
 #include "uikit_private.h"
 
 namespace uikit_impl {
-
-inline constexpr long gesture_possible = 0;
-inline constexpr long gesture_began = 1;
-inline constexpr long gesture_changed = 2;
-inline constexpr long gesture_ended = 3;
-inline constexpr long gesture_cancelled = 4;
-inline constexpr long gesture_failed = 5;
 
 struct GestureTarget {
     id target;  // not owned, as on the platform
@@ -26,7 +20,7 @@ struct GestureTarget {
 };
 
 struct GestureState {
-    long state = gesture_possible;
+    long state = UIGestureRecognizerStatePossible;
     // A begin (or a recognition) held back until the recognisers this one waits for
     // have failed; the state reads possible meanwhile.
     std::optional<long> pending;

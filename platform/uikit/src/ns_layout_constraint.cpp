@@ -50,8 +50,9 @@ void set_active(id self, SEL, BOOL active) {
     }
     if (holder) return;
     holder = natural_holder(self);
-    if (!holder) fatal("-[NSLayoutConstraint setActive:] cannot solve the constraint " + describe_constraint(self) +
-                       ": its items are not a view and its direct subview");
+    if (!holder)
+        platform::fatal("UIKit", "-[NSLayoutConstraint setActive:] cannot solve the constraint " +
+                                     describe_constraint(self) + ": its items are not a view and its direct subview");
     add_constraint(holder, self, "setActive:");
 }
 

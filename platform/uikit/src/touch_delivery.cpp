@@ -154,7 +154,7 @@ void settle() {
 
 void check_host_call(const char* name) {
     if (g_depth > 0)
-        fatal(std::string("uikit_control::") + name + " called while a touch is being delivered");
+        platform::fatal("UIKit", std::string("uikit_control::") + name + " called while a touch is being delivered");
 }
 
 UIView* begin_touch(CGPoint point) {
@@ -191,7 +191,7 @@ UIView* begin_touch(CGPoint point) {
     for (const Ref<>& recognizer : candidates) {
         if (!is_gesture_recognizer(recognizer)) continue;
         const GestureState& state = gesture_state(recognizer);
-        if (!state.enabled || state.state != gesture_possible || !state.view.get()) continue;
+        if (!state.enabled || state.state != UIGestureRecognizerStatePossible || !state.view.get()) continue;
         id delegate = state.delegate.get();
         if (delegate && objc::send<BOOL>(delegate, "respondsToSelector:"_sel, "gestureRecognizer:shouldReceiveTouch:"_sel) &&
             !objc::send<BOOL>(delegate, "gestureRecognizer:shouldReceiveTouch:"_sel, recognizer.get(), touch.get()))
@@ -275,8 +275,6 @@ void settle_soon() {
     if (g_depth == 0) run_delivery(nullptr);
 }
 
-bool delivering() { return g_depth > 0; }
-
 }  // namespace uikit_impl::touch_delivery
 
 namespace uikit_control {
@@ -285,7 +283,7 @@ using namespace uikit_impl::touch_delivery;
 
 UIView* touch_down(CGPoint screen_point) {
     check_host_call("touch_down");
-    if (g_finger) uikit_impl::fatal("uikit_control::touch_down while the finger is already down");
+    if (g_finger) platform::fatal("UIKit", "uikit_control::touch_down while the finger is already down");
     UIView* taken = nullptr;
     host_turn([&taken, screen_point] { taken = begin_touch(screen_point); });
     return taken;

@@ -17,6 +17,5 @@ void cancel_in_view(id touch);
 void run_delivery(const Block<void()>& work);
 // Settles now unless a delivery is running (it settles when it ends).
 void settle_soon();
-bool delivering();
 
 }  // namespace uikit_impl::touch_delivery

@@ -68,8 +68,9 @@ void send_action(id self, SEL, SEL action, id target, id event) {
     if (!target || !action) return;
     Method method = class_getInstanceMethod(object_getClass(target), action);
     if (!method) {
-        fatal(std::string("-[UIControl sendAction:to:forEvent:] the target (") + class_getName(object_getClass(target)) +
-              ") does not answer the action " + sel_getName(action));
+        platform::fatal("UIKit", std::string("-[UIControl sendAction:to:forEvent:] the target (") +
+                                     class_getName(object_getClass(target)) + ") does not answer the action " +
+                                     sel_getName(action));
     }
     const std::string types = method_getTypeEncoding(method);
     if (types == "v@:") objc::send(target, action);

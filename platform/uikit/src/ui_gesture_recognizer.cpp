@@ -140,8 +140,9 @@ CGPoint location_in_view(id self, SEL, id view) {
 
 CGPoint location_of_touch(id self, SEL, unsigned long index, id view) {
     if (index != 0)
-        fatal(std::string("-[") + class_getName(object_getClass(self)) + " locationOfTouch:inView:] index " +
-              std::to_string(index) + " beyond the one touch");
+        platform::fatal("UIKit", std::string("-[") + class_getName(object_getClass(self)) +
+                                     " locationOfTouch:inView:] index " + std::to_string(index) +
+                                     " beyond the one touch");
     return location_in_view(self, nullptr, view);
 }
 

@@ -22,41 +22,45 @@ struct LongPressState {
 objc::IvarBlock<LongPressState> g_press_storage;
 
 long state_of(id self) { return gesture_state(self).state; }
-bool active(id self) { return state_of(self) == gesture_began || state_of(self) == gesture_changed; }
+bool active(id self) {
+    return state_of(self) == UIGestureRecognizerStateBegan || state_of(self) == UIGestureRecognizerStateChanged;
+}
 void set(id self, long state) { objc::send(self, "setState:"_sel, state); }
 
 CGPoint location_of(id touches) { return touch_state(objc::send<id>(touches, "anyObject"_sel)).location; }
 
 void held_long_enough(id self) {
-    if (state_of(self) == gesture_possible && g_press_storage(self).finger_down) set(self, gesture_began);
+    if (state_of(self) == UIGestureRecognizerStatePossible && g_press_storage(self).finger_down)
+        set(self, UIGestureRecognizerStateBegan);
 }
 
 void touches_began(id self, SEL, id touches, id) {
-    if (state_of(self) != gesture_possible) return;
+    if (state_of(self) != UIGestureRecognizerStatePossible) return;
     LongPressState& press = g_press_storage(self);
-    if (press.touches_required != 1) return set(self, gesture_failed);
+    if (press.touches_required != 1) return set(self, UIGestureRecognizerStateFailed);
     press.down = location_of(touches);
     press.finger_down = true;
-    if (press.minimum_duration <= 0) return set(self, gesture_began);
+    if (press.minimum_duration <= 0) return set(self, UIGestureRecognizerStateBegan);
     start_gesture_timer(self, press.minimum_duration, &held_long_enough);
 }
 
 void touches_moved(id self, SEL, id touches, id) {
     const LongPressState& press = g_press_storage(self);
-    if (active(self)) return set(self, gesture_changed);
-    if (state_of(self) != gesture_possible) return;
+    if (active(self)) return set(self, UIGestureRecognizerStateChanged);
+    if (state_of(self) != UIGestureRecognizerStatePossible) return;
     const CGPoint at = location_of(touches);
-    if (std::hypot(at.x - press.down.x, at.y - press.down.y) > press.allowable_movement) set(self, gesture_failed);
+    if (std::hypot(at.x - press.down.x, at.y - press.down.y) > press.allowable_movement)
+        set(self, UIGestureRecognizerStateFailed);
 }
 
 void touches_ended(id self, SEL, id, id) {
     g_press_storage(self).finger_down = false;
-    set(self, active(self) ? gesture_ended : gesture_failed);
+    set(self, active(self) ? UIGestureRecognizerStateEnded : UIGestureRecognizerStateFailed);
 }
 
 void touches_cancelled(id self, SEL, id, id) {
     g_press_storage(self).finger_down = false;
-    set(self, active(self) ? gesture_cancelled : gesture_failed);
+    set(self, active(self) ? UIGestureRecognizerStateCancelled : UIGestureRecognizerStateFailed);
 }
 
 void reset(id self, SEL) { g_press_storage(self).finger_down = false; }

@@ -33,7 +33,9 @@ objc::IvarBlock<PanState> g_pan_storage;
 constexpr double velocity_window = 0.1;
 
 long state_of(id self) { return gesture_state(self).state; }
-bool active(id self) { return state_of(self) == gesture_began || state_of(self) == gesture_changed; }
+bool active(id self) {
+    return state_of(self) == UIGestureRecognizerStateBegan || state_of(self) == UIGestureRecognizerStateChanged;
+}
 void set(id self, long state) { objc::send(self, "setState:"_sel, state); }
 
 CGPoint location_of(id touches) { return touch_state(objc::send<id>(touches, "anyObject"_sel)).location; }
@@ -45,9 +47,9 @@ void add_sample(PanState& pan, CGPoint at) {
 }
 
 void touches_began(id self, SEL, id touches, id) {
-    if (state_of(self) != gesture_possible) return;
+    if (state_of(self) != UIGestureRecognizerStatePossible) return;
     PanState& pan = g_pan_storage(self);
-    if (pan.minimum_touches > 1 || pan.maximum_touches < 1) return set(self, gesture_failed);
+    if (pan.minimum_touches > 1 || pan.maximum_touches < 1) return set(self, UIGestureRecognizerStateFailed);
     pan.down = pan.origin = location_of(touches);
     pan.samples.clear();
     add_sample(pan, pan.down);
@@ -57,13 +59,18 @@ void touches_moved(id self, SEL, id touches, id) {
     PanState& pan = g_pan_storage(self);
     const CGPoint at = location_of(touches);
     add_sample(pan, at);
-    if (active(self)) return set(self, gesture_changed);
-    if (state_of(self) == gesture_possible && std::hypot(at.x - pan.down.x, at.y - pan.down.y) >= UIPanHysteresis)
-        set(self, gesture_began);
+    if (active(self)) return set(self, UIGestureRecognizerStateChanged);
+    if (state_of(self) == UIGestureRecognizerStatePossible &&
+        std::hypot(at.x - pan.down.x, at.y - pan.down.y) >= UIPanHysteresis)
+        set(self, UIGestureRecognizerStateBegan);
 }
 
-void touches_ended(id self, SEL, id, id) { set(self, active(self) ? gesture_ended : gesture_failed); }
-void touches_cancelled(id self, SEL, id, id) { set(self, active(self) ? gesture_cancelled : gesture_failed); }
+void touches_ended(id self, SEL, id, id) {
+    set(self, active(self) ? UIGestureRecognizerStateEnded : UIGestureRecognizerStateFailed);
+}
+void touches_cancelled(id self, SEL, id, id) {
+    set(self, active(self) ? UIGestureRecognizerStateCancelled : UIGestureRecognizerStateFailed);
+}
 
 void reset(id self, SEL) { g_pan_storage(self).samples.clear(); }
 

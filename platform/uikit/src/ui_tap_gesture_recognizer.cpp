@@ -24,8 +24,8 @@ objc::IvarBlock<TapState> g_tap_storage;
 
 double distance(CGPoint a, CGPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-bool possible(id self) { return gesture_state(self).state == gesture_possible; }
-void fail(id self) { objc::send(self, "setState:"_sel, gesture_failed); }
+bool possible(id self) { return gesture_state(self).state == UIGestureRecognizerStatePossible; }
+void fail(id self) { objc::send(self, "setState:"_sel, UIGestureRecognizerStateFailed); }
 
 CGPoint location_of(id touches) { return touch_state(objc::send<id>(touches, "anyObject"_sel)).location; }
 
@@ -60,7 +60,7 @@ void touches_ended(id self, SEL, id touches, id) {
     cancel_gesture_timer(self);
     if (distance(location_of(touches), tap.down) > UITapAllowableMovement) return fail(self);
     if (++tap.taps_done >= tap.taps_required) {
-        objc::send(self, "setState:"_sel, gesture_ended);
+        objc::send(self, "setState:"_sel, UIGestureRecognizerStateEnded);
         return;
     }
     start_gesture_timer(self, UITapMaximumIntervalBetweenTaps, &next_tap_too_late);
@@ -81,7 +81,7 @@ void set_touches_required(id self, SEL, unsigned long value) { g_tap_storage(sel
 
 // A recognised tap reports its finger, though it has lifted.
 unsigned long number_of_touches(id self, SEL sel) {
-    if (gesture_state(self).state == gesture_ended) return g_tap_storage(self).touches_required;
+    if (gesture_state(self).state == UIGestureRecognizerStateEnded) return g_tap_storage(self).touches_required;
     return objc::send_super<unsigned long>(classes().tap_gesture_recognizer, self, sel);
 }
 

@@ -37,7 +37,8 @@ id init_with_frame(id self, SEL, CGRect frame) {
     if (!self) return nil;
     if (!std::isfinite(frame.origin.x) || !std::isfinite(frame.origin.y) || !std::isfinite(frame.size.width) ||
         !std::isfinite(frame.size.height))
-        fatal(std::string("-[") + class_getName(object_getClass(self)) + " initWithFrame:] given a non-finite frame");
+        platform::fatal("UIKit", std::string("-[") + class_getName(object_getClass(self)) +
+                                     " initWithFrame:] given a non-finite frame");
     layer_of(self);
     // The first frame is the model's starting point, never an animated change.
     ViewState& state = view_state(self);

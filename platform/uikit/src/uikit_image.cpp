@@ -1,9 +1,6 @@
 // The UIKit image's initialiser: defines the classes, superclasses first, and hooks
 // the layout pass and the autorelease pool into every main-queue turn.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "uikit_private.h"
 #include "view_layout.h"
 
@@ -14,17 +11,11 @@ Classes& classes() {
     return all;
 }
 
-void fatal(const std::string& message) {
-    std::fprintf(stderr, "UIKit: %s\n", message.c_str());
-    std::fflush(stderr);
-    std::abort();
-}
-
 namespace {
 
 __attribute__((constructor)) void load_uikit() {
     classes().ns_object = objc_getClass("NSObject");
-    if (!classes().ns_object) fatal("the runtime has no NSObject");
+    if (!classes().ns_object) platform::fatal("UIKit", "the runtime has no NSObject");
     register_responder();
     register_layer();
     register_view();

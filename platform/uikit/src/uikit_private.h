@@ -1,7 +1,7 @@
 #pragma once
 
 // What the files of the UIKit image share: the classes it defines, kind tests and
-// the fatal stop for programmer errors. Main thread only, like the rest of UIKit.
+// instance making. Main thread only, like the rest of UIKit.
 
 #include <string>
 
@@ -9,14 +9,11 @@
 #include "objc/message.h"
 #include "objc/ref.h"
 #include "objc/runtime.h"
+#include "platform/fatal.h"
 
 namespace uikit_impl {
 
 using namespace objc::literals;
-
-// Programmer errors (a constraint the stand-in cannot solve, a non-finite frame, a
-// view added to itself) stop the process with a message naming the mistake.
-[[noreturn]] void fatal(const std::string& message);
 
 // The classes, set once at load time by the image's initialiser.
 struct Classes {
@@ -46,21 +43,12 @@ struct Classes {
 };
 Classes& classes();
 
-// Whether `object` is an instance of `cls` or of a subclass; nil is of no kind.
-inline bool is_kind(id object, Class cls) {
-    if (!object || !cls) return false;
-    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
-        if (c == cls) return true;
-    return false;
-}
+using objc::is_kind;
 
 inline bool is_view(id object) { return is_kind(object, classes().view); }
 inline bool is_window(id object) { return is_kind(object, classes().window); }
 
-// Makes an owned instance of `cls` with `alloc` and `init` sent as messages.
-inline id make_owned(Class cls) {
-    return objc::send<id>(objc::send<id>(reinterpret_cast<id>(cls), "alloc"_sel), "init"_sel);
-}
+using objc::make_owned;
 
 // The class registration functions, run in this order by the image's initialiser.
 void register_responder();

@@ -28,8 +28,8 @@ std::string rect_text(CGRect r) {
 }
 
 [[noreturn]] void non_finite(id view, const char* selector, const std::string& value) {
-    fatal(std::string("-[") + class_getName(object_getClass(view)) + " " + selector + "] given a non-finite value " +
-          value);
+    platform::fatal("UIKit", std::string("-[") + class_getName(object_getClass(view)) + " " + selector +
+                                 "] given a non-finite value " + value);
 }
 
 }  // namespace

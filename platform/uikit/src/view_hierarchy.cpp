@@ -53,6 +53,12 @@ void send_did_move_to_window(id view, id old_window) {
     for (const Ref<>& v : subtree_of(view)) objc::send(v, "didMoveToWindow"_sel);
 }
 
+// Where `view` is in a subview list, or the list's end when it is not there.
+template <class List>
+auto position_in(List& list, id view) {
+    return std::find_if(list.begin(), list.end(), [view](const Ref<>& r) { return r.get() == view; });
+}
+
 bool is_ancestor_or_self(id candidate, id view) {
     for (id v = view; v; v = view_state(v).superview)
         if (v == candidate) return true;
@@ -66,7 +72,7 @@ void detach(id view) {
     if (!superview) return;
     objc::send(superview, "willRemoveSubview:"_sel, view);
     auto& list = view_state(superview).subviews;
-    auto it = std::find_if(list.begin(), list.end(), [view](const Ref<>& r) { return r.get() == view; });
+    auto it = position_in(list, view);
     if (it != list.end()) list.erase(it);
     state.superview = nullptr;
     drop_constraints_naming(superview, view);
@@ -78,15 +84,15 @@ void detach(id view) {
 void insert_subview(id self, id view, std::size_t index, const char* selector) {
     if (!view || !is_view(view)) return;
     if (is_ancestor_or_self(view, self))
-        fatal(std::string("-[") + class_getName(object_getClass(self)) + " " + selector +
-              "] would make a view its own ancestor");
+        platform::fatal("UIKit", std::string("-[") + class_getName(object_getClass(self)) + " " + selector +
+                                     "] would make a view its own ancestor");
     Ref<> keep(view);
     ViewState& state = view_state(self);
     ViewState& moving = view_state(view);
     if (moving.superview == self) {
         // A move within the same superview only changes the drawing order.
         auto& list = state.subviews;
-        list.erase(std::find_if(list.begin(), list.end(), [view](const Ref<>& r) { return r.get() == view; }));
+        list.erase(position_in(list, view));
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), keep);
         objc::send(self, "setNeedsLayout"_sel);
         return;
@@ -109,7 +115,7 @@ void insert_subview(id self, id view, std::size_t index, const char* selector) {
 
 std::size_t index_of(id self, id view) {
     const auto& list = view_state(self).subviews;
-    auto it = std::find_if(list.begin(), list.end(), [view](const Ref<>& r) { return r.get() == view; });
+    auto it = position_in(list, view);
     return static_cast<std::size_t>(it - list.begin());
 }
 
@@ -168,14 +174,14 @@ void remove_from_superview(id self, SEL) {
 void bring_subview_to_front(id self, SEL, id view) {
     if (!view || !is_view(view) || view_state(view).superview != self) return;
     auto& list = view_state(self).subviews;
-    auto it = std::find_if(list.begin(), list.end(), [view](const Ref<>& r) { return r.get() == view; });
+    auto it = position_in(list, view);
     std::rotate(it, it + 1, list.end());
 }
 
 void send_subview_to_back(id self, SEL, id view) {
     if (!view || !is_view(view) || view_state(view).superview != self) return;
     auto& list = view_state(self).subviews;
-    auto it = std::find_if(list.begin(), list.end(), [view](const Ref<>& r) { return r.get() == view; });
+    auto it = position_in(list, view);
     std::rotate(list.begin(), it, it + 1);
 }
 

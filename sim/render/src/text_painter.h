@@ -41,8 +41,6 @@ public:
     void draw(cairo_t* cr, const std::string& text, const TextStyle& style, CGRect box,
               const uikit_control::Rgba& color);
 
-    std::size_t cached_layouts() const { return m_layouts.size(); }
-
 private:
     using Key = std::tuple<std::string, double, int, int, long, long>;
     PangoLayout* layout(const std::string& text, const TextStyle& style, double width);

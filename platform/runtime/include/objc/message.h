@@ -49,6 +49,12 @@ struct MethodCache {
     CacheEntry entries[1];  // mask + 1 entries follow
 };
 
+// Where a selector's probe starts, for the lookup and the fills alike. Selectors are
+// heap records, 16-byte aligned, so the low four bits carry nothing.
+inline std::size_t cache_index(SEL sel, std::size_t mask) {
+    return (reinterpret_cast<std::uintptr_t>(sel) >> 4) & mask;
+}
+
 struct ClassData;
 
 }  // namespace detail
@@ -70,7 +76,7 @@ PLATFORM_API IMP lookup_slow(Class cls, SEL sel, const TypeSig* sig);
 inline IMP lookup(Class cls, SEL sel, const TypeSig* sig) {
     const MethodCache* cache = cls->cache.load(std::memory_order_acquire);
     std::size_t mask = cache->mask;
-    std::size_t i = (reinterpret_cast<std::uintptr_t>(sel) >> 4) & mask;
+    std::size_t i = cache_index(sel, mask);
     for (;;) {
         const CacheEntry& entry = cache->entries[i];
         SEL found = entry.sel.load(std::memory_order_acquire);
@@ -221,6 +227,13 @@ inline R send_super(Class current, id self, SEL sel, A&&... args) {
     if (!self || !current || !current->superclass) [[unlikely]]
         return detail::zero_value<R>();
     return detail::call<R, detail::wire_t<A>...>(current->superclass, self, sel, std::forward<A>(args)...);
+}
+
+// An owned (+1) instance of `cls`, made as [[cls alloc] init] with both sent as
+// messages so that overrides run; nil for Nil.
+inline id make_owned(Class cls) {
+    using namespace literals;
+    return send<id>(send<id>(reinterpret_cast<id>(cls), "alloc"_sel), "init"_sel);
 }
 
 }  // namespace objc

@@ -84,3 +84,17 @@ PLATFORM_API void objc_autoreleasePoolPop(void* token);
 PLATFORM_API id objc_storeWeak(id* location, id object);
 PLATFORM_API id objc_loadWeak(id* location);
 PLATFORM_API void objc_destroyWeak(id* location);
+
+// ---- C++ helpers ----------------------------------------------------------
+namespace objc {
+
+// Whether `object` is an instance of `cls` or of a subclass, read from the class
+// chain without a message (no isKindOfClass: override is asked); nil is of no kind.
+inline bool is_kind(id object, Class cls) {
+    if (!object || !cls) return false;
+    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
+        if (c == cls) return true;
+    return false;
+}
+
+}  // namespace objc
