@@ -146,7 +146,8 @@ id init_with_content(id self, SEL, id content_view, id bundle_identifier, id sce
     UIInterfaceOrientation orientation = send<UIInterfaceOrientation>(self, "contentViewOrientation"_sel);
     double w = scene_frame.size.width, h = scene_frame.size.height;
     double bar = theme().title_bar_height();
-    // Half the scene's size, upright, plus the title bar, where init placed the window.
+    // Half the scene's size (its sides exchanged unless the app is in portrait) plus
+    // the title bar, at the origin init gave the window.
     CGPoint origin = initial_frame.origin;
     CGRect frame = orientation == UIInterfaceOrientationPortrait ? CGRectMake(origin.x, origin.y, w * 0.5, h * 0.5 + bar)
                                                                  : CGRectMake(origin.x, origin.y, h * 0.5, w * 0.5 + bar);
