@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cmath>
 
@@ -79,6 +81,133 @@ std::optional<double> parse_scale(const std::string& text) {
     return value;
 }
 
+std::optional<std::string> read_scale(Options& options, const std::string& text) {
+    auto scale = parse_scale(text);
+    if (!scale) return "bad number \"" + text + "\" for --scale";
+    if (auto problem = screenshot::scale_problem(*scale)) return "--scale: " + *problem;
+    options.scale = *scale;
+    return std::nullopt;
+}
+
+// The commands an option belongs to.
+enum Commands : unsigned { run = 1, demo = 2, shot = 4, bench_boot = 8, every = 15 };
+
+struct OptionRow {
+    const char* name;
+    unsigned commands;
+    // A flag: what it sets.
+    bool Options::*flag = nullptr;
+    // An option with a value: what the value is ("--out needs a folder"), and where
+    // it goes, or what reads it (the reason when it is wrong).
+    const char* needs = nullptr;
+    std::optional<std::string> Options::*text = nullptr;
+    std::optional<std::string> (*read)(Options& options, const std::string& value) = nullptr;
+};
+
+const OptionRow s_options[] = {
+    {.name = "--device", .commands = every, .needs = "a folder", .text = &Options::device_dir},
+    {.name = "--keep", .commands = every, .flag = &Options::keep},
+    {.name = "--template", .commands = every, .needs = "a folder", .text = &Options::template_dir},
+    {.name = "--out", .commands = run | demo | shot, .needs = "a folder", .text = &Options::out_dir},
+    {.name = "--summary", .commands = run, .flag = &Options::summary},
+    {.name = "--step-screenshots", .commands = run, .flag = &Options::step_screenshots},
+    {.name = "--no-screenshots", .commands = demo, .flag = &Options::no_screenshots},
+    {.name = "--print-scenario", .commands = demo, .flag = &Options::print_scenario},
+    {.name = "--png", .commands = shot, .needs = "a file name", .text = &Options::png_name},
+    {.name = "--scale", .commands = shot, .needs = "a number", .read = read_scale},
+};
+
+unsigned command_bit(Mode mode) {
+    switch (mode) {
+    case Mode::run: return run;
+    case Mode::demo: return demo;
+    case Mode::shot: return shot;
+    case Mode::bench_boot: return bench_boot;
+    case Mode::help: break;
+    }
+    return 0;
+}
+
+const OptionRow* find_option(std::string_view name, unsigned command) {
+    for (const OptionRow& row : s_options)
+        if ((row.commands & command) && name == row.name) return &row;
+    return nullptr;
+}
+
+// The word after an option that takes a value is that value, whatever it starts
+// with ("--png -x.png"), as before; CLI11 would take "-x.png" for an option.
+std::vector<std::string> values_joined(const std::vector<std::string>& words, unsigned command) {
+    std::vector<std::string> joined;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const OptionRow* row = find_option(words[i], command);
+        if (row && row->needs && i + 1 < words.size()) {
+            joined.push_back(words[i] + "=" + words[i + 1]);
+            ++i;
+        } else {
+            joined.push_back(words[i]);
+        }
+    }
+    return joined;
+}
+
+// Reads a command's words (after the command) into `options` with CLI11; the
+// usage error when they are wrong. `--help` anywhere asks for the command's help.
+std::optional<std::string> read_words(const std::vector<std::string>& words, Options& options) {
+    const unsigned command = command_bit(options.mode);
+    CLI::App app;
+    app.set_help_flag();  // the help texts are our own
+    app.allow_extras();   // reported below in our words, in their order
+    bool help = false;
+    if (options.mode != Mode::bench_boot) app.add_flag("-h,--help", help);
+    bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot;
+    if (takes_scenario) app.add_option("FILE.scenario", options.scenario_path);
+    std::vector<std::pair<const OptionRow*, CLI::Option*>> rows;
+    for (const OptionRow& row : s_options) {
+        if (!(row.commands & command)) continue;
+        // A value option seen last (`--out` and nothing after it) has none, which
+        // is reported below; given again, the last one counts.
+        CLI::Option* option =
+            row.flag ? app.add_flag(row.name)->disable_flag_override()
+                     : app.add_option(row.name)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        rows.emplace_back(&row, option);
+    }
+    // A flag takes no value: "--keep=yes" is no option of ours.
+    for (const std::string& word : words) {
+        std::size_t eq = word.find('=');
+        const OptionRow* row = eq == std::string::npos ? nullptr : find_option(std::string_view(word).substr(0, eq), command);
+        if (row && row->flag) return "unknown option " + word;
+    }
+    std::vector<std::string> joined = values_joined(words, command);
+    try {
+        app.parse(std::vector<std::string>(joined.rbegin(), joined.rend()));  // CLI11 takes them last first
+    } catch (const CLI::ParseError& error) {
+        return error.what();
+    }
+    if (help) {
+        options.mode = Mode::help;
+        return std::nullopt;
+    }
+    for (const std::string& extra : app.remaining())
+        return !extra.empty() && extra[0] == '-' ? "unknown option " + extra : "unexpected argument \"" + extra + "\"";
+    // A word that starts with '-' is an option, never the scenario file.
+    if (!options.scenario_path.empty() && options.scenario_path[0] == '-') return "unknown option " + options.scenario_path;
+    for (const auto& [row, option] : rows) {
+        if (!option->count()) continue;
+        if (row->flag) {
+            options.*row->flag = true;
+            continue;
+        }
+        // Each value must do; the last counts.
+        for (const std::string& value : option->results()) {
+            if (value.empty()) return std::string(row->name) + " needs " + row->needs;
+            if (row->text) options.*row->text = value;
+            else if (auto problem = row->read(options, value)) return problem;
+        }
+    }
+    if (takes_scenario && options.scenario_path.empty()) return "the scenario file is missing";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> help_text(std::string_view command) {
@@ -116,64 +245,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         parsed.error = "vantric-sim: unknown command \"" + command + "\" (run, demo, shot, help; see vantric-sim --help)";
         return parsed;
     }
-    auto usage = [&](const std::string& message) {
-        parsed.error = "vantric-sim " + command + ": " + message + " (see vantric-sim " + command + " --help)";
+    if (auto problem = read_words(std::vector<std::string>(arguments.begin() + 1, arguments.end()), options)) {
+        parsed.error = "vantric-sim " + command + ": " + *problem + " (see vantric-sim " + command + " --help)";
         return parsed;
-    };
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        auto value = [&](std::optional<std::string>& into) {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return false;
-            into = arguments[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            if (options.mode == Mode::bench_boot) return usage("unknown option --help");
-            options.help_topic = command;
-            options.mode = Mode::help;
-            parsed.options = options;
-            return parsed;
-        }
-        bool device_option = true;
-        if (arg == "--device") {
-            if (!value(options.device_dir)) return usage("--device needs a folder");
-        } else if (arg == "--keep") {
-            options.keep = true;
-        } else if (arg == "--template") {
-            if (!value(options.template_dir)) return usage("--template needs a folder");
-        } else {
-            device_option = false;
-        }
-        if (device_option) continue;
-        if (arg == "--out" && options.mode != Mode::bench_boot) {
-            if (!value(options.out_dir)) return usage("--out needs a folder");
-        } else if (arg == "--summary" && options.mode == Mode::run) {
-            options.summary = true;
-        } else if (arg == "--step-screenshots" && options.mode == Mode::run) {
-            options.step_screenshots = true;
-        } else if (arg == "--no-screenshots" && options.mode == Mode::demo) {
-            options.no_screenshots = true;
-        } else if (arg == "--print-scenario" && options.mode == Mode::demo) {
-            options.print_scenario = true;
-        } else if (arg == "--png" && options.mode == Mode::shot) {
-            if (!value(options.png_name)) return usage("--png needs a file name");
-        } else if (arg == "--scale" && options.mode == Mode::shot) {
-            std::optional<std::string> text;
-            if (!value(text)) return usage("--scale needs a number");
-            auto scale = parse_scale(*text);
-            if (!scale) return usage("bad number \"" + *text + "\" for --scale");
-            if (auto problem = screenshot::scale_problem(*scale)) return usage("--scale: " + *problem);
-            options.scale = *scale;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage("unknown option " + arg);
-        } else if ((options.mode == Mode::run || options.mode == Mode::shot) && options.scenario_path.empty()) {
-            options.scenario_path = arg;
-        } else {
-            return usage("unexpected argument \"" + arg + "\"");
-        }
     }
-    if ((options.mode == Mode::run || options.mode == Mode::shot) && options.scenario_path.empty())
-        return usage("the scenario file is missing");
+    if (options.mode == Mode::help) options.help_topic = command;
     parsed.options = options;
     return parsed;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-// The command line of vantric-sim: its subcommands, their options and their help
-// texts. Parsing only; main() does the work.
+// The command line of vantric-sim: its subcommands, their options (one table, read
+// with CLI11) and their help texts. Parsing only; main() does the work. The first
+// word names the command; after it, `--help` anywhere asks for the command's help,
+// a value option takes the next word whatever it starts with (or --name=value),
+// and the last of a repeated option counts.
 //
 //   vantric-sim run FILE.scenario [--out DIR] [--summary] [--step-screenshots] [device options]
 //   vantric-sim demo [--out DIR] [--no-screenshots] [--print-scenario] [device options]

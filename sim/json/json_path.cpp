@@ -54,39 +54,34 @@ PathResult resolve(const Value& root, std::string_view path) {
             if (segment == "length") {
                 // "length" ends the walk: a number has no further segments, and the
                 // next segment reports that.
-                Value length(current->size());
-                result.value = std::move(length);
+                result.value = Value(current->size());
                 current = &*result.value;
             } else if (auto index = index_of(segment)) {
                 if (*index >= current->size()) {
                     return failure(here + ": no element " + std::string(segment) + " (" + parent + " has " +
                                    plural(current->size(), "element") + ")");
                 }
-                current = &current->items()[*index];
+                current = &(*current)[*index];
             } else {
                 return failure(here + ": " + parent + " is an array; \"" + std::string(segment) +
                                "\" is neither an index nor length");
             }
         } else if (current->is_object()) {
-            if (const Value* member = current->find(segment)) {
-                current = member;
+            if (auto member = current->find(segment); member != current->end()) {
+                current = &*member;
             } else if (segment == "length") {
-                Value length(current->size());
-                result.value = std::move(length);
+                result.value = Value(current->size());
                 current = &*result.value;
             } else {
                 return failure(here + ": no key \"" + std::string(segment) + "\" in " + parent);
             }
         } else {
-            return failure(here + ": " + parent + " is " + kind_name(current->kind()) + ", it has no \"" +
+            return failure(here + ": " + parent + " is " + kind_name(*current) + ", it has no \"" +
                            std::string(segment) + "\"");
         }
         walked = here;
     }
-    if (!result.value || current != &*result.value) {
-        Value copy = *current;
-        result.value = std::move(copy);
-    }
+    if (!result.value || current != &*result.value) result.value = *current;
     return result;
 }
 

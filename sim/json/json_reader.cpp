@@ -1,227 +1,200 @@
 #include "json/json_reader.h"
 
 #include <charconv>
-#include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace sim::json {
 namespace {
 
-class Reader {
+// A character iterator that notes how far the parser has read, so that the end of
+// the first value is known: nlohmann's parser reports positions only with errors.
+class TrackedIterator {
 public:
-    explicit Reader(std::string_view text) : m_text(text) {}
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
 
-    std::optional<Value> value(int depth) {
-        skip_space();
-        if (at_end()) return fail("a value is missing");
-        if (depth > max_depth) return fail("nesting is deeper than " + std::to_string(max_depth));
-        char c = m_text[m_pos];
-        switch (c) {
-        case '{': return object(depth);
-        case '[': return array(depth);
-        case '"': {
-            auto text = string();
-            if (!text) return std::nullopt;
-            return Value(std::move(*text));
-        }
-        case 't': return literal("true", Value(true));
-        case 'f': return literal("false", Value(false));
-        case 'n': return literal("null", Value());
-        default:
-            if (c == '-' || (c >= '0' && c <= '9')) return number();
-            return fail(std::string("unexpected '") + c + "'");
-        }
+    TrackedIterator(std::string_view text, std::size_t at, std::size_t* read) : m_text(text), m_at(at), m_read(read) {}
+    reference operator*() const { return m_text[m_at]; }
+    TrackedIterator& operator++() {
+        if (++m_at > *m_read) *m_read = m_at;
+        return *this;
     }
-
-    void skip_space() {
-        while (!at_end() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\n' || m_text[m_pos] == '\r'))
-            ++m_pos;
+    TrackedIterator operator++(int) {
+        TrackedIterator before = *this;
+        ++*this;
+        return before;
     }
-    bool at_end() const { return m_pos >= m_text.size(); }
-    std::size_t position() const { return m_pos; }
-    const std::string& error() const { return m_error; }
+    bool operator==(const TrackedIterator& other) const { return m_at == other.m_at; }
 
 private:
-    std::nullopt_t fail(const std::string& what) {
-        if (m_error.empty()) m_error = what + " at offset " + std::to_string(m_pos);
-        return std::nullopt;
-    }
+    std::string_view m_text;
+    std::size_t m_at;
+    std::size_t* m_read;
+};
 
-    bool take(char c) {
-        skip_space();
-        if (!at_end() && m_text[m_pos] == c) {
-            ++m_pos;
-            return true;
-        }
+std::size_t skip_space(std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    return at;
+}
+
+// The length of the whole number at `at`: JSON's integers are an optional minus and
+// either one 0 or digits that do not start with 0.
+std::size_t integer_length(std::string_view text, std::size_t at) {
+    std::size_t end = at < text.size() && text[at] == '-' ? at + 1 : at;
+    if (end < text.size() && text[end] == '0') return end + 1 - at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return end - at;
+}
+
+// nlohmann's SAX interface: builds the value, refuses nesting deeper than
+// max_depth, and keeps where the first value ended and the first error.
+class Builder {
+public:
+    Builder(std::string_view text, const std::size_t& read) : m_text(text), m_read(read) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(Value::number_integer_t value) { return put(value); }
+    bool number_unsigned(Value::number_unsigned_t value) { return put(value); }
+    bool number_float(Value::number_float_t value, const std::string& text) {
+        // The library takes a number too small for a double as 0; it is refused,
+        // as one too large is.
+        double exact = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), exact).ec == std::errc::result_out_of_range)
+            return out_of_range(m_text.rfind(text, m_read - std::min(m_read, text.size())));
+        m_float_length = text.size();
+        return put(value);
+    }
+    bool string(std::string& value) { return put(std::move(value)); }
+    bool binary(Value::binary_t&) { return false; }  // JSON text holds none
+    bool start_object(std::size_t) { return open(Value::object()); }
+    bool key(std::string& key) {
+        m_key = std::move(key);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Value::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t position, const std::string& token, const Value::exception& error) {
+        if (error.id == number_overflow) return out_of_range(position - std::min(position, token.size()));
+        m_error = reason(error.what());
+        m_error_at = position ? position - 1 : 0;
         return false;
     }
 
-    std::optional<Value> literal(std::string_view word, Value result) {
-        if (m_text.substr(m_pos, word.size()) != word) return fail("unexpected word");
-        m_pos += word.size();
-        return result;
+    Value& root() { return m_root; }
+    // A number at the top that a digit follows had a leading 0 ("01"): the parser
+    // reads "0" and leaves "1", but it is one bad number, not a number and more.
+    bool complete() const {
+        return m_end && !(m_root.is_number() && *m_end < m_text.size() && m_text[*m_end] >= '0' && m_text[*m_end] <= '9');
+    }
+    // Where the first value ends, once it is complete.
+    std::size_t end() const { return *m_end; }
+    std::string error() const {
+        if (m_end && !complete()) return "a number may not start with 0" + at(skip_space(m_text, 0));
+        if (m_too_deep) return "nesting is deeper than " + std::to_string(max_depth) + at(m_read ? m_read - 1 : 0);
+        return m_error + at(std::min(m_error_at, m_text.size()));
     }
 
-    std::optional<Value> number() {
-        std::size_t start = m_pos;
-        if (m_text[m_pos] == '-') ++m_pos;
-        auto digits = [&] {
-            std::size_t from = m_pos;
-            while (!at_end() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') ++m_pos;
-            return m_pos - from;
+private:
+    // nlohmann's out_of_range.406, a number too large for a double.
+    static constexpr int number_overflow = 406;
+
+    bool out_of_range(std::size_t offset) {
+        m_error = "the number is out of range";
+        m_error_at = offset == std::string_view::npos ? 0 : offset;
+        return false;
+    }
+
+    static std::string at(std::size_t offset) { return " at offset " + std::to_string(offset); }
+
+    // The library's message without its preamble ("[json.exception.parse_error.101]
+    // parse error at line 1, column 4: syntax error while parsing value - "): the
+    // offset says where.
+    static std::string reason(std::string_view what) {
+        auto drop_through = [&](std::string_view lead, std::string_view until) {
+            std::size_t end = what.find(until);
+            if (what.rfind(lead, 0) == 0 && end != std::string_view::npos) what.remove_prefix(end + until.size());
         };
-        std::size_t integer_start = m_pos;
-        std::size_t integer_digits = digits();
-        if (integer_digits == 0) return fail("a number needs digits");
-        if (integer_digits > 1 && m_text[integer_start] == '0') return fail("a number may not start with 0");
-        if (!at_end() && m_text[m_pos] == '.') {
-            ++m_pos;
-            if (digits() == 0) return fail("a fraction needs digits");
-        }
-        if (!at_end() && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
-            ++m_pos;
-            if (!at_end() && (m_text[m_pos] == '+' || m_text[m_pos] == '-')) ++m_pos;
-            if (digits() == 0) return fail("an exponent needs digits");
-        }
-        double result = 0;
-        auto [end, error] = std::from_chars(m_text.data() + start, m_text.data() + m_pos, result);
-        if (error == std::errc::result_out_of_range || !std::isfinite(result)) {
-            m_pos = start;
-            return fail("the number is out of range");
-        }
-        if (error != std::errc() || end != m_text.data() + m_pos) {
-            m_pos = start;
-            return fail("malformed number");
-        }
-        return Value(result);
+        drop_through("[json.exception.", "] ");
+        drop_through("parse error", ": ");
+        drop_through("syntax error", " - ");
+        return std::string(what);
     }
 
-    static void append_utf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+    bool put(Value value) { return place(std::move(value)) != nullptr; }
+
+    // Where a scalar at the top ends. The parser has read exactly its characters,
+    // except after a number, where it reads one more to see the number end.
+    std::size_t scalar_end() const {
+        if (!m_root.is_number()) return m_read;
+        std::size_t start = skip_space(m_text, 0);
+        return start + (m_root.is_number_float() ? m_float_length : integer_length(m_text, start));
     }
 
-    std::optional<unsigned> hex4() {
-        if (m_pos + 4 > m_text.size()) return fail("a \\u escape needs four hex digits");
-        unsigned code = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = m_text[m_pos++];
-            code <<= 4;
-            if (c >= '0' && c <= '9') code |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') code |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') code |= static_cast<unsigned>(c - 'A' + 10);
-            else return fail("a \\u escape needs four hex digits");
+    Value* place(Value value) {
+        if (m_stack.size() > static_cast<std::size_t>(max_depth)) {
+            m_too_deep = true;
+            return nullptr;
         }
-        return code;
+        if (m_stack.empty()) {
+            m_root = std::move(value);
+            if (!m_root.is_structured()) m_end = scalar_end();
+            return &m_root;
+        }
+        Value& parent = *m_stack.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Value& member = parent[m_key];
+        member = std::move(value);
+        return &member;
     }
 
-    std::optional<std::string> string() {
-        ++m_pos;  // the opening quote
-        std::string out;
-        for (;;) {
-            if (at_end()) return fail("a string is not closed");
-            char c = m_text[m_pos++];
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) return fail("a control character in a string");
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_end()) return fail("a string is not closed");
-            char escape = m_text[m_pos++];
-            switch (escape) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                auto code = hex4();
-                if (!code) return std::nullopt;
-                if (*code >= 0xD800 && *code < 0xDC00) {
-                    if (m_text.substr(m_pos, 2) != "\\u") return fail("a lone surrogate");
-                    m_pos += 2;
-                    auto low = hex4();
-                    if (!low) return std::nullopt;
-                    if (*low < 0xDC00 || *low >= 0xE000) return fail("a lone surrogate");
-                    *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
-                } else if (*code >= 0xDC00 && *code < 0xE000) {
-                    return fail("a lone surrogate");
-                }
-                append_utf8(out, *code);
-                break;
-            }
-            default:
-                return fail(std::string("unknown escape \\") + escape);
-            }
-        }
+    bool open(Value container) {
+        Value* placed = place(std::move(container));
+        if (!placed) return false;
+        m_stack.push_back(placed);
+        return true;
     }
 
-    std::optional<Value> array(int depth) {
-        ++m_pos;
-        Value result = Value::array();
-        if (take(']')) return result;
-        for (;;) {
-            auto item = value(depth + 1);
-            if (!item) return std::nullopt;
-            result.push(std::move(*item));
-            if (take(',')) continue;
-            if (take(']')) return result;
-            return fail("expected ',' or ']'");
-        }
-    }
-
-    std::optional<Value> object(int depth) {
-        ++m_pos;
-        Value result = Value::object();
-        if (take('}')) return result;
-        for (;;) {
-            skip_space();
-            if (at_end() || m_text[m_pos] != '"') return fail("expected a key in quotes");
-            auto key = string();
-            if (!key) return std::nullopt;
-            if (!take(':')) return fail("expected ':'");
-            auto member = value(depth + 1);
-            if (!member) return std::nullopt;
-            result.set(*key, std::move(*member));
-            if (take(',')) continue;
-            if (take('}')) return result;
-            return fail("expected ',' or '}'");
-        }
+    bool close() {
+        m_stack.pop_back();
+        if (m_stack.empty()) m_end = m_read;
+        return true;
     }
 
     std::string_view m_text;
-    std::size_t m_pos = 0;
+    const std::size_t& m_read;
+    Value m_root;
+    std::vector<Value*> m_stack;
+    std::string m_key;
+    std::optional<std::size_t> m_end;
+    std::size_t m_float_length = 0;
+    bool m_too_deep = false;
     std::string m_error;
+    std::size_t m_error_at = 0;
 };
 
 }  // namespace
 
 ParseResult parse_prefix(std::string_view text) {
-    Reader reader(text);
+    std::size_t read = 0;
+    Builder builder(text, read);
+    Value::sax_parse(TrackedIterator(text, 0, &read), TrackedIterator(text, text.size(), &read), &builder);
     ParseResult result;
-    result.value = reader.value(0);
-    if (!result.value) {
-        result.error = reader.error();
+    // Text after a complete value fails a strict parse; here it is the caller's.
+    if (!builder.complete()) {
+        result.error = builder.error();
         return result;
     }
-    reader.skip_space();
-    result.consumed = reader.position();
+    result.value = std::move(builder.root());
+    result.consumed = skip_space(text, builder.end());
     return result;
 }
 

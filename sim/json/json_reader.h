@@ -1,9 +1,10 @@
 #pragma once
 
-// Reading JSON text (RFC 8259): the VALUE of an `expect` line, and state files read
-// back by tests. Strict: no comments, no trailing commas, no NaN; \u escapes
-// (surrogate pairs included) become UTF-8; nesting deeper than max_depth is refused
-// rather than recursed into. A repeated object key keeps its last value.
+// Reading JSON text (RFC 8259) with nlohmann's parser: the VALUE of an `expect`
+// line, and state files read back by tests. Strict: no comments, no trailing
+// commas, no NaN, strings of UTF-8; \u escapes (surrogate pairs included) become
+// UTF-8; nesting deeper than max_depth is refused, so that what reads the value
+// need not recurse deeper. A repeated object key keeps its last value.
 //
 // Thread rule: pure functions.
 

@@ -8,8 +8,8 @@ namespace sim::json {
 namespace {
 
 bool all_scalars(const Value& array) {
-    for (const Value& item : array.items())
-        if (item.is_container()) return false;
+    for (const Value& item : array)
+        if (item.is_structured()) return false;
     return true;
 }
 
@@ -18,20 +18,23 @@ void write_to(std::string& out, const Value& value, Style style, int depth) {
         out += '\n';
         out.append(static_cast<std::size_t>(level) * 2, ' ');
     };
-    switch (value.kind()) {
-    case Value::Kind::null:
-        out += "null";
+    switch (value.type()) {
+    case Value::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
         return;
-    case Value::Kind::boolean:
-        out += value.as_bool() ? "true" : "false";
+    case Value::value_t::number_integer:
+        out += std::to_string(value.get<Value::number_integer_t>());
         return;
-    case Value::Kind::number:
-        out += format_number(value.as_number());
+    case Value::value_t::number_unsigned:
+        out += std::to_string(value.get<Value::number_unsigned_t>());
         return;
-    case Value::Kind::string:
-        out += quote(value.as_string());
+    case Value::value_t::number_float:
+        out += format_number(value.get<double>());
         return;
-    case Value::Kind::array: {
+    case Value::value_t::string:
+        out += quote(value.get_ref<const std::string&>());
+        return;
+    case Value::value_t::array: {
         if (value.size() == 0) {
             out += "[]";
             return;
@@ -39,7 +42,7 @@ void write_to(std::string& out, const Value& value, Style style, int depth) {
         bool inline_items = style == Style::compact || all_scalars(value);
         out += '[';
         bool first = true;
-        for (const Value& item : value.items()) {
+        for (const Value& item : value) {
             if (!first) out += inline_items && style == Style::pretty ? ", " : ",";
             first = false;
             if (!inline_items) newline(depth + 1);
@@ -49,14 +52,14 @@ void write_to(std::string& out, const Value& value, Style style, int depth) {
         out += ']';
         return;
     }
-    case Value::Kind::object: {
+    case Value::value_t::object: {
         if (value.size() == 0) {
             out += "{}";
             return;
         }
         out += '{';
         bool first = true;
-        for (const auto& [key, member] : value.members()) {
+        for (const auto& [key, member] : value.items()) {
             if (!first) out += ',';
             first = false;
             if (style == Style::pretty) newline(depth + 1);
@@ -68,6 +71,11 @@ void write_to(std::string& out, const Value& value, Style style, int depth) {
         out += '}';
         return;
     }
+    case Value::value_t::null:
+    case Value::value_t::binary:     // never read from text nor built
+    case Value::value_t::discarded:
+        out += "null";
+        return;
     }
 }
 

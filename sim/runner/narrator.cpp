@@ -8,6 +8,17 @@
 namespace sim::runner {
 namespace {
 
+// Members of the final state, read as the summary needs them: missing or of
+// another kind, a member reads as nothing, 0, false or "".
+const json::Value* member(const json::Value& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+double number_of(const json::Value* value) { return value && value->is_number() ? value->get<double>() : 0; }
+bool flag_of(const json::Value* value) { return value && value->is_boolean() && value->get<bool>(); }
+std::string text_of(const json::Value* value) { return value && value->is_string() ? value->get<std::string>() : ""; }
+
 bool same_rect(CGRect a, CGRect b) {
     return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
            a.size.height == b.size.height;
@@ -162,51 +173,45 @@ void Narrator::after() {
 void Narrator::note(const std::string& text) { m_out << "  " << text << "\n"; }
 
 void Narrator::final_state(const json::Value& state) {
-    auto rect_of = [](const json::Value& v) {
-        const auto& items = v.items();
-        if (items.size() != 4) return CGRect{};
-        return CGRect{{items[0].as_number(), items[1].as_number()}, {items[2].as_number(), items[3].as_number()}};
+    auto rect_of = [](const json::Value* v) {
+        if (!v || !v->is_array() || v->size() != 4) return CGRect{};
+        return CGRect{{number_of(&(*v)[0]), number_of(&(*v)[1])}, {number_of(&(*v)[2]), number_of(&(*v)[3])}};
     };
-    m_out << "\nfinal state at " << number_words(state.find("clock") ? state.find("clock")->as_number() : 0)
-          << " s after boot:\n";
-    const json::Value* windows = state.find("windows");
-    std::size_t count = windows ? windows->size() : 0;
+    m_out << "\nfinal state at " << number_words(number_of(member(state, "clock"))) << " s after boot:\n";
+    const json::Value* windows = member(state, "windows");
+    std::size_t count = windows && windows->is_array() ? windows->size() : 0;
     if (count == 0) m_out << "  no floating windows\n";
     for (std::size_t i = 0; i < count; ++i) {
-        const json::Value& w = windows->items()[i];
-        const json::Value* title = w.find("title");
-        const json::Value* open = w.find("isOpen");
-        m_out << "  " << window_words(i, title && title->is_string() ? title->as_string() : "")
-              << (open && open->is_bool() && !open->as_bool() ? " minimised at " : " open at ")
-              << rect_words(rect_of(*w.find("frame")));
-        if (const json::Value* content = w.find("contentView"); content && content->is_object()) {
-            const auto& t = content->find("transform")->items();
-            std::size_t hosts = content->find("subviews")->size();
-            m_out << ", content scaled " << number_words(t[0].as_number()) << " x " << number_words(t[3].as_number())
+        const json::Value& w = (*windows)[i];
+        const json::Value* open = member(w, "isOpen");
+        m_out << "  " << window_words(i, text_of(member(w, "title")))
+              << (open && open->is_boolean() && !open->get<bool>() ? " minimised at " : " open at ")
+              << rect_words(rect_of(member(w, "frame")));
+        if (const json::Value* content = member(w, "contentView"); content && content->is_object()) {
+            const json::Value& t = content->at("transform");
+            std::size_t hosts = content->at("subviews").size();
+            m_out << ", content scaled " << number_words(number_of(&t[0])) << " x " << number_words(number_of(&t[3]))
                   << ", " << hosts << (hosts == 1 ? " host view" : " host views");
         }
         m_out << "\n";
     }
-    const json::Value* switcher = state.find("switcher");
-    bool visible = switcher && switcher->find("visible") && switcher->find("visible")->as_bool();
+    const json::Value* switcher = member(state, "switcher");
+    bool visible = switcher && flag_of(member(*switcher, "visible"));
     m_out << "  switcher " << (visible ? "open" : "closed") << ", overlay turned "
-          << (state.find("rotationAngle") ? state.find("rotationAngle")->as_number() : 0) << "°\n";
-    if (const json::Value* scenes = state.find("scenes"); scenes && scenes->size()) {
+          << number_of(member(state, "rotationAngle")) << "°\n";
+    if (const json::Value* scenes = member(state, "scenes"); scenes && scenes->is_array() && scenes->size()) {
         std::string list;
-        for (const json::Value& scene : scenes->items()) {
-            const json::Value* bundle = scene.find("bundleIdentifier");
-            const json::Value* foreground = scene.find("foreground");
-            list += (list.empty() ? "" : ", ") + app_name(bundle ? bundle->as_string() : "") +
-                    (foreground && foreground->as_bool() ? " in the foreground" : " in the background");
-        }
+        for (const json::Value& scene : *scenes)
+            list += (list.empty() ? "" : ", ") + app_name(text_of(member(scene, "bundleIdentifier"))) +
+                    (flag_of(member(scene, "foreground")) ? " in the foreground" : " in the background");
         m_out << "  scenes: " << list << "\n";
     }
-    if (const json::Value* live = state.find("live")) {
+    if (const json::Value* live = member(state, "live"); live && live->is_object()) {
         std::string counts;
-        for (const auto& [name, value] : live->members()) {
-            if (value.as_number() == 0) continue;
+        for (const auto& [name, value] : live->items()) {
+            if (number_of(&value) == 0) continue;
             if (name.rfind("FW", 0) != 0 && name.rfind("_UI", 0) != 0) continue;
-            counts += (counts.empty() ? "" : ", ") + name + " " + json::format_number(value.as_number());
+            counts += (counts.empty() ? "" : ", ") + name + " " + json::format_number(number_of(&value));
         }
         m_out << "  live: " << (counts.empty() ? "no product or hosting objects" : counts) << "\n";
     }

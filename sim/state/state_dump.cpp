@@ -56,19 +56,19 @@ const char* layer_kind_name(springboard::LayerKind kind) {
 Value host_view_value(UIView* view) {
     uikit_control::ViewInfo info = uikit_control::view_info(view);
     Value host = Value::object();
-    host.set("class", info.class_name);
-    host.set("frame", rect_value(info.frame));
+    host["class"] = info.class_name;
+    host["frame"] = rect_value(info.frame);
     auto hosted = springboard::hosted_layer(view);
-    host.set("layer", hosted ? Value(layer_kind_name(hosted->kind)) : Value());
-    host.set("clipsToBounds", info.clips_to_bounds);
-    host.set("sceneIdentifier", hosted ? Value(hosted->scene_identifier) : Value());
-    host.set("hidden", info.hidden);
+    host["layer"] = hosted ? Value(layer_kind_name(hosted->kind)) : Value();
+    host["clipsToBounds"] = info.clips_to_bounds;
+    host["sceneIdentifier"] = hosted ? Value(hosted->scene_identifier) : Value();
+    host["hidden"] = info.hidden;
     return host;
 }
 
 Value subviews_value(const std::vector<UIView*>& views) {
     Value list = Value::array();
-    for (UIView* view : views) list.push(host_view_value(view));
+    for (UIView* view : views) list.push_back(host_view_value(view));
     return list;
 }
 
@@ -76,9 +76,9 @@ Value layer_window_value(UIWindow* window) {
     if (!window) return Value();
     uikit_control::ViewInfo info = uikit_control::view_info(window);
     Value value = Value::object();
-    value.set("level", info.window_level);
-    value.set("frame", rect_value(info.frame));
-    value.set("subviews", subviews_value(info.subviews));
+    value["level"] = info.window_level;
+    value["frame"] = rect_value(info.frame);
+    value["subviews"] = subviews_value(info.subviews);
     return value;
 }
 
@@ -86,15 +86,15 @@ Value button_value(id button, bool with_border) {
     if (!button) return Value();
     uikit_control::ViewInfo info = uikit_control::view_info(static_cast<UIView*>(button));
     Value value = Value::object();
-    value.set("frame", rect_value(info.frame));
-    value.set("backgroundColor", colour_value(info.background_color));
+    value["frame"] = rect_value(info.frame);
+    value["backgroundColor"] = colour_value(info.background_color);
     if (with_border) {
-        value.set("borderWidth", info.border_width);
-        value.set("borderColor", colour_value(info.border_color));
+        value["borderWidth"] = info.border_width;
+        value["borderColor"] = colour_value(info.border_color);
     }
-    value.set("cornerRadius", info.corner_radius);
-    value.set("autoresizingMask", info.autoresizing_mask);
-    value.set("class", info.class_name);
+    value["cornerRadius"] = info.corner_radius;
+    value["autoresizingMask"] = info.autoresizing_mask;
+    value["class"] = info.class_name;
     return value;
 }
 
@@ -120,27 +120,27 @@ Value window_value(UIView* window) {
 
     Value w = Value::object();
     auto bundle = inspect::text(window, "bundleIdentifier");
-    w.set("bundleIdentifier", bundle ? Value(*bundle) : Value());
-    w.set("title", title_label && label.text ? Value(*label.text) : Value());
-    w.set("frame", rect_value(info.frame));
-    w.set("transform", transform_value(info.transform));
-    w.set("isOpen", optional_bool(window, "isOpen"));
-    w.set("isAspectLock", optional_bool(window, "isAspectLock"));
-    w.set("borderWidth", info.border_width);
-    w.set("offset", optional_point(window, "offset"));
-    w.set("prevPos", optional_point(window, "prevPos"));
-    w.set("oldFrame", optional_rect(window, "oldFrame"));
-    w.set("prevFrame", optional_rect(window, "prevFrame"));
-    w.set("saveTitleLabelFrame", optional_rect(window, "saveTitleLabelFrame"));
-    w.set("saveMinButtonFrame", optional_rect(window, "saveMinButtonFrame"));
+    w["bundleIdentifier"] = bundle ? Value(*bundle) : Value();
+    w["title"] = title_label && label.text ? Value(*label.text) : Value();
+    w["frame"] = rect_value(info.frame);
+    w["transform"] = transform_value(info.transform);
+    w["isOpen"] = optional_bool(window, "isOpen");
+    w["isAspectLock"] = optional_bool(window, "isAspectLock");
+    w["borderWidth"] = info.border_width;
+    w["offset"] = optional_point(window, "offset");
+    w["prevPos"] = optional_point(window, "prevPos");
+    w["oldFrame"] = optional_rect(window, "oldFrame");
+    w["prevFrame"] = optional_rect(window, "prevFrame");
+    w["saveTitleLabelFrame"] = optional_rect(window, "saveTitleLabelFrame");
+    w["saveMinButtonFrame"] = optional_rect(window, "saveMinButtonFrame");
 
     id main_view = inspect::object(window, "mainView");
     if (main_view) {
         Value main = Value::object();
-        main.set("frame", rect_value(uikit_control::view_info(static_cast<UIView*>(main_view)).frame));
-        w.set("mainView", std::move(main));
+        main["frame"] = rect_value(uikit_control::view_info(static_cast<UIView*>(main_view)).frame);
+        w["mainView"] = std::move(main);
     } else {
-        w.set("mainView", Value());
+        w["mainView"] = Value();
     }
 
     id content_view = inspect::object(window, "contentView");
@@ -148,47 +148,47 @@ Value window_value(UIView* window) {
         auto* content = static_cast<UIView*>(content_view);
         uikit_control::ViewInfo content_info = uikit_control::view_info(content);
         Value c = Value::object();
-        c.set("class", content_info.class_name);
-        c.set("frame", rect_value(content_info.frame));
-        c.set("transform", transform_value(content_info.transform));
-        c.set("subviews", subviews_value(content_info.subviews));
-        c.set("inWindow", content_info.superview == static_cast<UIView*>(main_view) && main_view);
-        c.set("invalidated", springboard::container_invalidated(content));
-        w.set("contentView", std::move(c));
+        c["class"] = content_info.class_name;
+        c["frame"] = rect_value(content_info.frame);
+        c["transform"] = transform_value(content_info.transform);
+        c["subviews"] = subviews_value(content_info.subviews);
+        c["inWindow"] = content_info.superview == static_cast<UIView*>(main_view) && main_view;
+        c["invalidated"] = springboard::container_invalidated(content);
+        w["contentView"] = std::move(c);
     } else {
-        w.set("contentView", Value());
+        w["contentView"] = Value();
     }
 
     id title_bar = inspect::object(window, "titleBar");
     if (title_bar) {
         uikit_control::ViewInfo bar = uikit_control::view_info(static_cast<UIView*>(title_bar));
         Value t = Value::object();
-        t.set("frame", rect_value(bar.frame));
-        t.set("backgroundColor", colour_value(bar.background_color));
-        w.set("titleBar", std::move(t));
+        t["frame"] = rect_value(bar.frame);
+        t["backgroundColor"] = colour_value(bar.background_color);
+        w["titleBar"] = std::move(t);
     } else {
-        w.set("titleBar", Value());
+        w["titleBar"] = Value();
     }
 
     if (title_label) {
         Value l = Value::object();
-        l.set("frame", rect_value(label.frame));
-        l.set("text", label.text ? Value(*label.text) : Value());
-        l.set("textColor", colour_value(label.text_color));
-        l.set("fontSize", label.font_size);
-        l.set("fontWeight", label.font_weight);
-        w.set("titleLabel", std::move(l));
+        l["frame"] = rect_value(label.frame);
+        l["text"] = label.text ? Value(*label.text) : Value();
+        l["textColor"] = colour_value(label.text_color);
+        l["fontSize"] = label.font_size;
+        l["fontWeight"] = label.font_weight;
+        w["titleLabel"] = std::move(l);
     } else {
-        w.set("titleLabel", Value());
+        w["titleLabel"] = Value();
     }
 
-    w.set("closeButton", button_value(inspect::object(window, "closeButton"), false));
-    w.set("minButton", button_value(inspect::object(window, "minButton"), false));
-    w.set("maxButton", button_value(inspect::object(window, "maxButton"), false));
-    w.set("sizeChanger", button_value(inspect::object(window, "sizeChanger"), true));
+    w["closeButton"] = button_value(inspect::object(window, "closeButton"), false);
+    w["minButton"] = button_value(inspect::object(window, "minButton"), false);
+    w["maxButton"] = button_value(inspect::object(window, "maxButton"), false);
+    w["sizeChanger"] = button_value(inspect::object(window, "sizeChanger"), true);
 
     uikit_control::Presentation shown = uikit_control::presentation(window);
-    w.set("presentationFrame", rect_value(shown.frame));
+    w["presentationFrame"] = rect_value(shown.frame);
     CGRect screen_rect = info.frame;
     if (UIView* superview = info.superview) {
         CGPoint origin = uikit_control::convert_to_screen(superview, info.frame.origin);
@@ -197,7 +197,7 @@ Value window_value(UIView* window) {
         screen_rect = CGRect{{std::min(origin.x, corner.x), std::min(origin.y, corner.y)},
                              {std::abs(corner.x - origin.x), std::abs(corner.y - origin.y)}};
     }
-    w.set("screenFrame", rect_value(screen_rect));
+    w["screenFrame"] = rect_value(screen_rect);
     return w;
 }
 
@@ -205,10 +205,10 @@ Value overlay_value(UIWindow* overlay) {
     if (!overlay) return Value();
     uikit_control::ViewInfo info = uikit_control::view_info(overlay);
     Value o = Value::object();
-    o.set("level", info.window_level);
-    o.set("frame", rect_value(info.frame));
-    o.set("transform", transform_value(info.transform));
-    o.set("class", info.class_name);
+    o["level"] = info.window_level;
+    o["frame"] = rect_value(info.frame);
+    o["transform"] = transform_value(info.transform);
+    o["class"] = info.class_name;
     return o;
 }
 
@@ -231,17 +231,17 @@ Value windowed_ids() {
         if (std::find(seen.begin(), seen.end(), candidate) != seen.end()) continue;
         seen.push_back(candidate);
         Ref<NSString> text = ns::string(candidate);
-        if (text && objc::send<bool>(receiver, query, text.get())) ids.push(candidate);
+        if (text && objc::send<bool>(receiver, query, text.get())) ids.push_back(candidate);
     }
     return ids;
 }
 
 Value live_counts() {
     Value live = Value::object();
-    for (const char* name : s_counted_classes) live.set(name, objc::live_instance_count(name));
+    for (const char* name : s_counted_classes) live[name] = objc::live_instance_count(name);
     // Any other class of the product that has instances alive.
     for (const auto& [name, count] : objc::live_instances())
-        if (name.rfind("FW", 0) == 0 && !live.find(name)) live.set(name, count);
+        if (name.rfind("FW", 0) == 0 && !live.contains(name)) live[name] = count;
     return live;
 }
 
@@ -257,92 +257,92 @@ Value transform_value(const CGAffineTransform& t) { return Value::array({t.a, t.
 
 Value build_state(const BootFacts& facts) {
     Value state = Value::object();
-    state.set("os", Value::array({facts.os.major, facts.os.minor, facts.os.patch}));
-    state.set("idiom", facts.idiom == 1 ? "pad" : "phone");
-    state.set("screen", rect_value(uikit_control::screen_bounds()));
-    state.set("clock", static_cast<double>(dispatch_control::now() - facts.boot_time) / 1e9);
-    state.set("rotationAngle", inspect::rotation_angle_degrees());
-    state.set("windowedIds", windowed_ids());
+    state["os"] = Value::array({facts.os.major, facts.os.minor, facts.os.patch});
+    state["idiom"] = facts.idiom == 1 ? "pad" : "phone";
+    state["screen"] = rect_value(uikit_control::screen_bounds());
+    state["clock"] = static_cast<double>(dispatch_control::now() - facts.boot_time) / 1e9;
+    state["rotationAngle"] = inspect::rotation_angle_degrees();
+    state["windowedIds"] = windowed_ids();
 
     Value switcher = Value::object();
-    switcher.set("visible", springboard::switcher_visible());
+    switcher["visible"] = springboard::switcher_visible();
     Value cards = Value::array();
     for (const auto& card : springboard::switcher_cards()) {
         Value c = Value::object();
-        c.set("bundleIdentifier", card.bundle_identifier);
-        c.set("frame", rect_value(card.screen_rect));
-        cards.push(std::move(c));
+        c["bundleIdentifier"] = card.bundle_identifier;
+        c["frame"] = rect_value(card.screen_rect);
+        cards.push_back(std::move(c));
     }
-    switcher.set("cards", std::move(cards));
-    switcher.set("dismissals", springboard::dismiss_log().size());
-    state.set("switcher", std::move(switcher));
+    switcher["cards"] = std::move(cards);
+    switcher["dismissals"] = springboard::dismiss_log().size();
+    state["switcher"] = std::move(switcher);
 
     UIWindow* overlay = inspect::overlay_window();
-    state.set("overlay", overlay_value(overlay));
+    state["overlay"] = overlay_value(overlay);
     Value windows = Value::array();
-    for (UIView* window : inspect::floating_windows()) windows.push(window_value(window));
-    state.set("windows", std::move(windows));
-    state.set("externalLayerWindow", layer_window_value(inspect::external_layer_window()));
-    state.set("keyboardLayerWindow", layer_window_value(inspect::keyboard_layer_window()));
+    for (UIView* window : inspect::floating_windows()) windows.push_back(window_value(window));
+    state["windows"] = std::move(windows);
+    state["externalLayerWindow"] = layer_window_value(inspect::external_layer_window());
+    state["keyboardLayerWindow"] = layer_window_value(inspect::keyboard_layer_window());
 
     Value scenes = Value::array();
     for (const auto& scene : springboard::scenes()) {
         Value s = Value::object();
-        s.set("identifier", scene.identifier);
-        s.set("bundleIdentifier", scene.bundle_identifier);
-        s.set("frame", rect_value(scene.frame));
-        s.set("interfaceOrientation", scene.interface_orientation);
-        s.set("foreground", scene.foreground);
+        s["identifier"] = scene.identifier;
+        s["bundleIdentifier"] = scene.bundle_identifier;
+        s["frame"] = rect_value(scene.frame);
+        s["interfaceOrientation"] = scene.interface_orientation;
+        s["foreground"] = scene.foreground;
         Value layers = Value::array();
-        for (auto kind : scene.layers) layers.push(layer_kind_name(kind));
-        s.set("layers", std::move(layers));
-        s.set("updateCount", scene.update_count);
-        scenes.push(std::move(s));
+        for (auto kind : scene.layers) layers.push_back(layer_kind_name(kind));
+        s["layers"] = std::move(layers);
+        s["updateCount"] = scene.update_count;
+        scenes.push_back(std::move(s));
     }
-    state.set("scenes", std::move(scenes));
+    state["scenes"] = std::move(scenes);
 
     Value apps = Value::array();
     for (const auto& app : springboard::apps()) {
         Value a = Value::object();
-        a.set("bundleIdentifier", app.bundle_identifier);
-        a.set("displayName", app.display_name);
-        a.set("running", app.running);
-        a.set("hasRun", app.has_run);
-        apps.push(std::move(a));
+        a["bundleIdentifier"] = app.bundle_identifier;
+        a["displayName"] = app.display_name;
+        a["running"] = app.running;
+        a["hasRun"] = app.has_run;
+        apps.push_back(std::move(a));
     }
-    state.set("apps", std::move(apps));
+    state["apps"] = std::move(apps);
 
     Value keep_alive = Value::array();
     for (const auto& call : springboard::keep_alive_log()) {
         Value k = Value::object();
-        k.set("sceneID", call.scene_identifier);
-        k.set("foreground", call.foreground);
-        keep_alive.push(std::move(k));
+        k["sceneID"] = call.scene_identifier;
+        k["foreground"] = call.foreground;
+        keep_alive.push_back(std::move(k));
     }
-    state.set("keepAlive", std::move(keep_alive));
+    state["keepAlive"] = std::move(keep_alive);
 
     Value menu = Value::object();
-    menu.set("visible", springboard::quick_action_menu_visible());
-    menu.set("bundleIdentifier", springboard::quick_action_menu_bundle_identifier());
+    menu["visible"] = springboard::quick_action_menu_visible();
+    menu["bundleIdentifier"] = springboard::quick_action_menu_bundle_identifier();
     Value rows = Value::array();
     for (const auto& row : springboard::quick_action_rows()) {
         Value r = Value::object();
-        r.set("title", row.title);
-        r.set("type", row.type);
-        rows.push(std::move(r));
+        r["title"] = row.title;
+        r["type"] = row.type;
+        rows.push_back(std::move(r));
     }
-    menu.set("rows", std::move(rows));
-    state.set("quickActionMenu", std::move(menu));
+    menu["rows"] = std::move(rows);
+    state["quickActionMenu"] = std::move(menu);
 
     Value invalidations = Value::array();
-    for (const auto& record : springboard::invalidate_log()) invalidations.push(record.scene_identifier);
-    state.set("invalidations", std::move(invalidations));
+    for (const auto& record : springboard::invalidate_log()) invalidations.push_back(record.scene_identifier);
+    state["invalidations"] = std::move(invalidations);
 
     Value libraries = Value::array();
-    for (const std::string& path : facts.loaded_libraries) libraries.push(path);
-    state.set("loadedLibraries", std::move(libraries));
+    for (const std::string& path : facts.loaded_libraries) libraries.push_back(path);
+    state["loadedLibraries"] = std::move(libraries);
 
-    state.set("live", live_counts());
+    state["live"] = live_counts();
     return state;
 }
 

@@ -70,7 +70,7 @@ bool run_expect(Session& s, const Command& c) {
     json::Value now = s.state();
     json::PathResult found = json::resolve(now, c.name);
     if (!found.value) return s.fail(c, "expect " + c.name + ": " + found.error);
-    if (!json::equal(*found.value, c.expected, expect_tolerance))
+    if (!json::equal_within(*found.value, c.expected, expect_tolerance))
         return s.fail(c, "expect " + c.name + " == " + c.expected_text + ": got " +
                              shortened(json::write(*found.value, json::Style::compact)));
     return true;

@@ -27,6 +27,15 @@ TEST(CommandLine, ReadsEachSubcommandsOptions) {
     ASSERT_TRUE(demo.options);
     EXPECT_TRUE(demo.options->no_screenshots);
 
+    // The word after a value option is its value, whatever it starts with; given
+    // again, the last one counts; --name=value is the same as --name value.
+    ParsedCommandLine values = parse_command_line({"shot", "a", "--png", "-x.png", "--out", "o", "--out=p", "--device", "--keep"});
+    ASSERT_TRUE(values.options) << values.error;
+    EXPECT_EQ(values.options->png_name, "-x.png");
+    EXPECT_EQ(values.options->out_dir, "p");
+    EXPECT_EQ(values.options->device_dir, "--keep");
+    EXPECT_FALSE(values.options->keep);
+
     for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"--help"}, {"help", "run"}, {"run", "--help"}}) {
         ParsedCommandLine help = parse_command_line(arguments);
         ASSERT_TRUE(help.options);
@@ -50,6 +59,11 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
         {{"shot", "a", "--scale", "two"}, "bad number \"two\" for --scale"},
         {{"shot", "a", "--scale", "0"}, "--scale: "},
         {{"help", "fly"}, "unknown command \"fly\""},
+        {{"run", "a", "--keep=yes"}, "unknown option --keep=yes"},
+        {{"run", "a", "--out", ""}, "--out needs a folder"},
+        {{"run", "-"}, "unknown option -"},
+        {{"shot", "a", "--scale", "0", "--scale", "3"}, "--scale: "},
+        {{"--bench-boot", "--help"}, "unknown option --help"},
     };
     for (const Case& c : cases) {
         ParsedCommandLine parsed = parse_command_line(c.arguments);

@@ -127,7 +127,7 @@ TEST(ScenarioParser, ReadsActionsWithTheirDefaults) {
     EXPECT_EQ(c[19].name, "windows.0.frame");
     EXPECT_EQ(json::write(c[19].expected, json::Style::compact), "[0,100,195,448]");
     EXPECT_EQ(c[19].source, "expect windows.0.frame == [0, 100, 195, 448]");
-    EXPECT_EQ(c[20].expected.as_string(), "A # not a comment");
+    EXPECT_EQ(c[20].expected.get<std::string>(), "A # not a comment");
 }
 
 TEST(ScenarioParser, ReportsMistakesWithFileAndLine) {
