@@ -12,6 +12,8 @@
 #include "objc/ref.h"
 #include "platform/device_fs.h"
 #include "plist/plist.h"
+#include "springboard/device_control.h"
+#include "springboard/device_readout.h"
 #include "UIKit/uikit_control.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +61,28 @@ DeviceSetup standard_setup(device::OSVersion os, long idiom) {
     setup.config.os_version = os;
     setup.config.idiom = idiom;
     setup.config.apps = {app("com.example.notes", "Notes"), app("com.example.maps", "Maps")};
+    return setup;
+}
+
+std::vector<OsRow> os_rows(Idioms idioms) {
+    const device::OSVersion versions[] = {{12, 5, 0}, {13, 7, 0}, {14, 8, 0}, {15, 0, 0}, {16, 2, 0}};
+    std::vector<OsRow> rows;
+    for (const device::OSVersion& os : versions) {
+        rows.push_back({os, 0});
+        if (idioms == Idioms::phone_and_pad) rows.push_back({os, 1});
+    }
+    return rows;
+}
+
+std::string os_row_name(const OsRow& row) {
+    return "os" + std::to_string(row.os.major) + "_" + std::to_string(row.os.minor) + (row.idiom ? "_pad" : "_phone");
+}
+
+void PrintTo(const OsRow& row, std::ostream* out) { *out << os_row_name(row); }
+
+DeviceSetup row_setup(const OsRow& row) {
+    DeviceSetup setup = standard_setup(row.os, row.idiom);
+    setup.libraries = Libraries::main_and_addon;
     return setup;
 }
 
@@ -138,6 +162,25 @@ id make_window(const std::string& bundle_identifier) {
     id window = send<id>(send<id>(objc_getClass("FWWindowView"), "alloc"_sel), "initWithContentView:identifier:scene:"_sel,
                          container, bundle, scene);
     return objc_autorelease(window);
+}
+
+CGPoint card_center(const std::string& bundle_identifier) {
+    std::optional<CGRect> card = springboard::card_rect(bundle_identifier);
+    if (!card) {
+        ADD_FAILURE() << "no card for " << bundle_identifier;
+        return CGPointZero;
+    }
+    return CGPointMake(card->origin.x + card->size.width / 2, card->origin.y + card->size.height / 2);
+}
+
+id open_from_switcher(const std::string& bundle_identifier) {
+    std::size_t before = floating_windows().size();
+    if (!springboard::switcher_visible()) springboard::open_switcher();
+    long_press(card_center(bundle_identifier));
+    springboard::close_switcher();
+    advance(0.3);
+    std::vector<id> windows = floating_windows();
+    return windows.size() > before ? windows.back() : nil;
 }
 
 CGPoint screen_center(id view) {

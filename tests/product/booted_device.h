@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,21 @@ springboard::BootReport boot(DeviceSetup setup);
 
 // A phone or pad device with the given apps (all running) on the given OS.
 DeviceSetup standard_setup(device::OSVersion os = {13, 7, 0}, long idiom = 0);
+
+// The OS rows the product is tried on (12.5, 13.7, 14.8, 15.0, 16.2), on phones
+// and, where a behaviour differs, on pads too.
+struct OsRow {
+    device::OSVersion os;
+    long idiom = 0;
+};
+enum class Idioms { phone, phone_and_pad };
+std::vector<OsRow> os_rows(Idioms idioms = Idioms::phone);
+std::string os_row_name(const OsRow& row);
+void PrintTo(const OsRow& row, std::ostream* out);
+// For INSTANTIATE_TEST_SUITE_P's name generator.
+inline constexpr auto os_row_test_name = [](const auto& info) { return os_row_name(info.param); };
+// standard_setup for the row, with both libraries installed.
+DeviceSetup row_setup(const OsRow& row);
 springboard::AppConfig app(const std::string& bundle_identifier, const std::string& name, bool running = true);
 
 // The product's preference files on the device.
@@ -62,6 +78,15 @@ std::vector<id> floating_windows();
 // A floating window built directly, as the opening flows build one, around a
 // container for the scene of `bundle_identifier` (nil scene when there is none).
 id make_window(const std::string& bundle_identifier);
+
+// The centre of the app's switcher card in screen points; a failure of the test when
+// the switcher shows none.
+CGPoint card_center(const std::string& bundle_identifier);
+// A person's long press on the app's switcher card, with the switcher closed again
+// where it stays open, and the time for the window to open and lay out. Answers the
+// window it opened (the frontmost), or nil when it opened none. The press goes
+// through hit testing, so a floating window over the card takes it.
+id open_from_switcher(const std::string& bundle_identifier);
 
 // Real touches at screen points, with the timing of a person.
 void tap(CGPoint point);

@@ -186,3 +186,61 @@ TEST(Gestures, AFitWithoutASceneKeepsTheHeight) {
     advance(0.3);
     EXPECT_EQ(frame_of(window), CGRectMake(50, 60, 300, 500));
 }
+
+namespace {
+
+class StretchOnEveryRow : public ::testing::TestWithParam<OsRow> {
+protected:
+    // Both libraries, the gesture theme, and the scene frames asked for.
+    void boot_with(std::optional<CGRect> notes_frame, std::optional<CGRect> maps_frame = std::nullopt) {
+        DeviceSetup setup = row_setup(GetParam());
+        setup.files[theme_file] = theme();
+        setup.config.apps[0].scene_frame = notes_frame;
+        setup.config.apps[1].scene_frame = maps_frame;
+        boot(setup);
+    }
+};
+
+}  // namespace
+
+// A finite ratio can still be too large for the arithmetic: a scene 1e-37 wide
+// overflows the single-precision height step, and one 1e-305 wide overflows ratio x
+// width in the fit. The finished size is what is checked, so the height stays.
+TEST_P(StretchOnEveryRow, AHugeRatioLeavesTheHeightFinite) {
+    boot_with(CGRectMake(0, 0, 1e-37, 844), CGRectMake(0, 0, 1e-305, 844));
+    // Maps' card is the left one, which the first window would cover.
+    id fitted = open_from_switcher("com.example.maps");
+    ASSERT_NE(fitted, nil);
+    CGRect before = frame_of(fitted);
+    CGPoint handle = handle_center(fitted);
+    tap(handle);
+    advance(0.15);
+    tap(handle);
+    advance(0.3);
+    EXPECT_EQ(frame_of(fitted), before) << "the fit keeps the height";
+    EXPECT_FALSE(send<BOOL>(fitted, "isAspectLock"_sel)) << "the lock still flips";
+
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    before = frame_of(window);
+    stretch(window, CGPointMake(40, 0));
+    EXPECT_EQ(frame_of(window), CGRectMake(before.origin.x, before.origin.y, before.size.width + 40, before.size.height));
+}
+
+// Locked, a drag that meets the width floor changes the height by the ratio times
+// the width change that was applied, not times the whole drag.
+TEST_P(StretchOnEveryRow, ALockedStretchThatMeetsTheFloorKeepsTheRatio) {
+    boot_with(std::nullopt);
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    const double bar = 30, ratio = 844.0 / 390;
+    CGRect before = frame_of(window);
+    ASSERT_NEAR((before.size.height - bar) / before.size.width, ratio, 1e-9);
+    stretch(window, CGPointMake(-150, 0));
+    CGRect after = frame_of(window);
+    EXPECT_EQ(after.size.width, 100) << "the floor";
+    EXPECT_EQ(after.size.height, before.size.height + double(float(ratio * (100 - before.size.width))));
+    EXPECT_NEAR((after.size.height - bar) / after.size.width, ratio, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StretchOnEveryRow, ::testing::ValuesIn(os_rows()), os_row_test_name);

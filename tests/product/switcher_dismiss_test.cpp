@@ -18,14 +18,6 @@ DeviceSetup dismiss_setup(long idiom, device::OSVersion os = {13, 7, 0}) {
     return setup;
 }
 
-CGPoint card_center(const std::string& bundle) {
-    for (const springboard::CardInfo& card : springboard::switcher_cards())
-        if (card.bundle_identifier == bundle)
-            return CGPointMake(card.screen_rect.origin.x + card.screen_rect.size.width / 2,
-                               card.screen_rect.origin.y + card.screen_rect.size.height / 2);
-    return CGPointZero;
-}
-
 }  // namespace
 
 TEST(SwitcherDismiss, APhoneClosesTheSwitcherThenTheWindowOpensOverTheHomeScreen) {

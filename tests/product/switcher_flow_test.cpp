@@ -16,15 +16,6 @@ using namespace product_test;
 
 namespace {
 
-CGPoint card_center(const std::string& bundle) {
-    for (const springboard::CardInfo& card : springboard::switcher_cards())
-        if (card.bundle_identifier == bundle)
-            return CGPointMake(card.screen_rect.origin.x + card.screen_rect.size.width / 2,
-                               card.screen_rect.origin.y + card.screen_rect.size.height / 2);
-    ADD_FAILURE() << "no card for " << bundle;
-    return CGPointZero;
-}
-
 double seconds(dispatch_time_t t) { return double(t) / 1e9; }
 
 std::vector<double> g_layout_times;

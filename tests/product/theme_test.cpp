@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "UIKit/uikit_control.h"
@@ -156,3 +157,36 @@ INSTANTIATE_TEST_SUITE_P(Theme, ThemeFiles, ::testing::ValuesIn(theme_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class NonFiniteTheme : public ::testing::TestWithParam<OsRow> {};
+
+}  // namespace
+
+// The theme is the user's file: NaN or an infinity where a number belongs reads as
+// missing (0.0), like a value of another kind, and the first window opens.
+TEST_P(NonFiniteTheme, NumbersReadAsMissing) {
+    const double nan = std::nan(""), inf = INFINITY;
+    plist::Dictionary theme = full_theme(0.5);
+    theme = with(theme, "TitleBar", "Frame", frame(0, 0, 100, nan));
+    theme = with(theme, "CloseButton", "Frame", frame(inf, 2, 16, 16));
+    theme = with(theme, "MinButton", "CornerRadius", num(-inf));
+    theme = with(theme, "StretchButton", "Frame", frame(40, 2, nan, 16));
+    theme = with(theme, "TitleLabel", "FontSize", num(inf));
+    theme = with(theme, "MaxButton", "Color", color(nan, 0.1, 0.2, 1));
+    DeviceSetup setup = row_setup(GetParam());
+    setup.files[theme_file] = xml(theme);
+    boot(setup);
+    Window w{open_from_switcher("com.example.notes")};
+    ASSERT_NE(w.view, nil);
+    EXPECT_EQ(frame_of(w.view), CGRectMake(0, 100, 195, 422)) << "half the scene and no title bar";
+    EXPECT_EQ(w.part("titleBar").frame.size.height, 0);
+    EXPECT_EQ(w.part("closeButton").frame, CGRectMake(0, 2, 16, 16));
+    EXPECT_EQ(w.part("minButton").corner_radius, 0);
+    EXPECT_EQ(w.part("sizeChanger").frame.size.width, 0);
+    EXPECT_EQ(w.part("titleLabel").font_size, 0);
+    EXPECT_EQ(w.part("maxButton").background_color, (Rgba{0, 0.1, 0.2, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NonFiniteTheme, ::testing::ValuesIn(os_rows()), os_row_test_name);

@@ -54,8 +54,30 @@ TEST(WindowConstruction, TheFirstFrameIsHalfTheSceneWithTheTitleBar) {
     EXPECT_EQ(frame_of(make_window("com.example.notes")), CGRectMake(0, 100, 422, 219)) << "orientation 3";
     ASSERT_TRUE(springboard::set_scene_orientation(notes, 2));
     EXPECT_EQ(frame_of(make_window("com.example.notes")), CGRectMake(0, 100, 422, 219)) << "2 is not portrait here";
-    EXPECT_EQ(frame_of(make_window("com.example.none")), CGRectMake(0, 100, 0, 24)) << "no scene";
+    EXPECT_EQ(frame_of(make_window("com.example.none")), CGRectMake(0, 100, 100, 24 + 20)) << "no scene: the floor";
 }
+
+namespace {
+
+class FirstFrameOnEveryRow : public ::testing::TestWithParam<OsRow> {};
+
+}  // namespace
+
+// The first frame keeps the floor a stretch keeps: a scene 100 points wide gives a
+// window 100 wide, not 50, so the right-anchored buttons stay off the close button
+// (the installed theme's, with its 26-point bar) and a tap on close closes.
+TEST_P(FirstFrameOnEveryRow, ANarrowSceneGivesAWindowOnTheFloor) {
+    DeviceSetup setup = row_setup(GetParam());
+    setup.config.apps[0].scene_frame = CGRectMake(0, 0, 100, 300);
+    boot(setup);
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    EXPECT_EQ(frame_of(window), CGRectMake(0, 100, 100, 150 + 26));
+    tap(screen_center(part(window, "closeButton")));
+    EXPECT_TRUE(floating_windows().empty()) << "closed, not maximised";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FirstFrameOnEveryRow, ::testing::ValuesIn(os_rows()), os_row_test_name);
 
 TEST(WindowConstruction, TheRecordStartsOpenAndLocked) {
     boot(setup_with_theme());

@@ -4,6 +4,7 @@
 #include "Foundation/Foundation.h"
 #include "UIKit/UIKit.h"
 #include "objc/message.h"
+#include "window/size_floor.h"
 #include "window/theme.h"
 #include "window/window_view.h"
 
@@ -147,11 +148,11 @@ id init_with_content(id self, SEL, id content_view, id bundle_identifier, id sce
     double w = scene_frame.size.width, h = scene_frame.size.height;
     double bar = theme().title_bar_height();
     // Half the scene's size (its sides exchanged unless the app is in portrait) plus
-    // the title bar, at the origin init gave the window.
-    CGPoint origin = initial_frame.origin;
-    CGRect frame = orientation == UIInterfaceOrientationPortrait ? CGRectMake(origin.x, origin.y, w * 0.5, h * 0.5 + bar)
-                                                                 : CGRectMake(origin.x, origin.y, h * 0.5, w * 0.5 + bar);
-    send(self, "setFrame:"_sel, frame);
+    // the title bar, at the origin init gave the window, and never below the floor a
+    // stretch keeps: narrower, the buttons would lie over one another.
+    CGSize size = orientation == UIInterfaceOrientationPortrait ? CGSizeMake(w * 0.5, h * 0.5 + bar)
+                                                                : CGSizeMake(h * 0.5, w * 0.5 + bar);
+    send(self, "setFrame:"_sel, CGRect{initial_frame.origin, floored_size(size, bar)});
     return self;
 }
 

@@ -8,6 +8,7 @@
 #include "UIKit/UIKit.h"
 #include "objc/message.h"
 #include "window/command_animation.h"
+#include "window/size_floor.h"
 #include "window/theme.h"
 #include "window/window_view.h"
 
@@ -18,10 +19,6 @@ namespace window {
 
 namespace {
 
-// A window never stretches below this: the 100-point bar the theme's frames are
-// laid out on, and a strip of content below the title bar.
-constexpr double minimum_width = 100;
-constexpr double minimum_content_height = 20;
 // The stretch handle's look with the aspect lock off: clear, with a border.
 constexpr double unlocked_border_width = 2.0;
 
@@ -71,17 +68,22 @@ void size_change_pan(id self, SEL, id recognizer) {
         r.oldFrame = send<CGRect>(self, "frame"_sel);
     }
     CGPoint p = location(recognizer, self);
+    const CGSize old_size = r.oldFrame.size;
     float dx = float(p.x - r.prevPos.x);
+    double width = stretched(old_size.width, dx, minimum_window_width);
     float dy = 0;
     if (r.isAspectLock) {
-        double ratio = content_ratio(self);
-        // Without a finite ratio the height is left as it is.
-        dy = std::isfinite(ratio) ? float(ratio * dx) : 0.0f;
+        // The height follows the width change that was applied, so a drag that meets
+        // the floor keeps the ratio.
+        double applied_dx = width == old_size.width + dx ? double(dx) : width - old_size.width;
+        dy = float(content_ratio(self) * applied_dx);
     } else {
         dy = float(p.y - r.prevPos.y);
     }
-    double width = stretched(r.oldFrame.size.width, dx, minimum_width);
-    double height = stretched(r.oldFrame.size.height, dy, title_bar_height(self) + minimum_content_height);
+    double height = stretched(old_size.height, dy, minimum_window_height(title_bar_height(self)));
+    // The finished size is what must be sound: a ratio that is not finite, or one so
+    // large that the single-precision step overflows, leaves the height as it is.
+    if (!std::isfinite(height)) height = old_size.height;
     send(self, "setFrame:"_sel, CGRectMake(r.oldFrame.origin.x, r.oldFrame.origin.y, width, height));
     r.oldFrame = send<CGRect>(self, "frame"_sel);
     r.prevPos = location(recognizer, self);
@@ -101,8 +103,11 @@ void size_change_double_tap(id self, SEL, id) {
     Ref<> held = self;
     run_command_animation(self, [held, ratio] {
         CGRect f = send<CGRect>(held, "frame"_sel);
-        // Without a finite ratio the fit keeps the height.
-        if (std::isfinite(ratio)) f.size.height = ratio * f.size.width + title_bar_height(held);
+        double bar = title_bar_height(held);
+        // A fit that is not finite (no finite ratio, or one that overflows times the
+        // width) keeps the height; a finite one stays on the floor.
+        double fitted = ratio * f.size.width + bar;
+        if (std::isfinite(fitted)) f.size.height = std::max(fitted, minimum_window_height(bar));
         send(held, "setFrame:"_sel, f);
     });
     WindowRecord& r = record(self);

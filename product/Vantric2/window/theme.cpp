@@ -6,6 +6,7 @@
 
 #include "window/theme.h"
 
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -45,11 +46,13 @@ id lookup(id root, std::initializer_list<const char*> keys) {
 }
 
 // Numbers and Booleans go through the platform's conversions; a value that has
-// none reads as missing.
+// none reads as missing. So does a non-finite number: the theme is the user's file,
+// and a NaN or infinite size would reach every window's frames.
 double number(id root, std::initializer_list<const char*> keys) {
     id value = lookup(root, keys);
     if (!objc::send<BOOL>(value, "respondsToSelector:"_sel, "doubleValue"_sel)) return 0.0;
-    return objc::send<double>(value, "doubleValue"_sel);
+    double read = objc::send<double>(value, "doubleValue"_sel);
+    return std::isfinite(read) ? read : 0.0;
 }
 
 bool boolean(id root, std::initializer_list<const char*> keys) {
