@@ -150,34 +150,60 @@ std::vector<std::string> values_joined(const std::vector<std::string>& words, un
     return joined;
 }
 
-// Reads a command's words (after the command) into `options` with CLI11; the
-// usage error when they are wrong. `--help` anywhere asks for the command's help.
-std::optional<std::string> read_words(const std::vector<std::string>& words, Options& options) {
-    const unsigned command = command_bit(options.mode);
-    CLI::App app;
-    app.set_help_flag();  // the help texts are our own
-    app.allow_extras();   // reported below in our words, in their order
-    bool help = false;
-    if (options.mode != Mode::bench_boot) app.add_flag("-h,--help", help);
-    bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot;
-    if (takes_scenario) app.add_option("FILE.scenario", options.scenario_path);
-    std::vector<std::pair<const OptionRow*, CLI::Option*>> rows;
-    for (const OptionRow& row : s_options) {
-        if (!(row.commands & command)) continue;
-        // A value option seen last (`--out` and nothing after it) has none, which
-        // is reported below; given again, the last one counts.
-        CLI::Option* option =
-            row.flag ? app.add_flag(row.name)->disable_flag_override()
-                     : app.add_option(row.name)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-        rows.emplace_back(&row, option);
-    }
-    // A flag takes no value: "--keep=yes" is no option of ours.
+// "--keep=yes": a flag takes no value, so this is no option of ours.
+std::optional<std::string> flag_with_value(const std::vector<std::string>& words, unsigned command) {
     for (const std::string& word : words) {
         std::size_t eq = word.find('=');
         const OptionRow* row = eq == std::string::npos ? nullptr : find_option(std::string_view(word).substr(0, eq), command);
         if (row && row->flag) return "unknown option " + word;
     }
+    return std::nullopt;
+}
+
+using GivenOptions = std::vector<std::pair<const OptionRow*, CLI::Option*>>;
+
+// The command's rows as CLI11 options. A value option seen last (`--out` and
+// nothing after it) has no value, which take_options reports.
+GivenOptions add_options(CLI::App& app, unsigned command) {
+    GivenOptions given;
+    for (const OptionRow& row : s_options) {
+        if (!(row.commands & command)) continue;
+        CLI::Option* option =
+            row.flag ? app.add_flag(row.name)->disable_flag_override()
+                     : app.add_option(row.name)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        given.emplace_back(&row, option);
+    }
+    return given;
+}
+
+// Each value given must do; of a repeated option the last counts.
+std::optional<std::string> take_options(const GivenOptions& given, Options& options) {
+    for (const auto& [row, option] : given) {
+        if (row->flag && option->count()) options.*row->flag = true;
+        if (row->flag) continue;
+        for (const std::string& value : option->results()) {
+            if (value.empty()) return std::string(row->name) + " needs " + row->needs;
+            if (row->text) options.*row->text = value;
+            else if (auto problem = row->read(options, value)) return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads a command's words (after the command) into `options` with CLI11; the
+// usage error when they are wrong. `--help` anywhere asks for the command's help.
+std::optional<std::string> read_words(const std::vector<std::string>& words, Options& options) {
+    const unsigned command = command_bit(options.mode);
     std::vector<std::string> joined = values_joined(words, command);
+    if (auto problem = flag_with_value(joined, command)) return problem;
+    CLI::App app;
+    app.set_help_flag();  // the help texts are our own
+    app.allow_extras();   // reported below in our words
+    bool help = false;
+    if (options.mode != Mode::bench_boot) app.add_flag("-h,--help", help);
+    bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot;
+    if (takes_scenario) app.add_option("FILE.scenario", options.scenario_path);
+    GivenOptions given = add_options(app, command);
     try {
         app.parse(std::vector<std::string>(joined.rbegin(), joined.rend()));  // CLI11 takes them last first
     } catch (const CLI::ParseError& error) {
@@ -187,23 +213,13 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
         options.mode = Mode::help;
         return std::nullopt;
     }
-    for (const std::string& extra : app.remaining())
+    if (!app.remaining().empty()) {
+        const std::string extra = app.remaining().front();
         return !extra.empty() && extra[0] == '-' ? "unknown option " + extra : "unexpected argument \"" + extra + "\"";
+    }
     // A word that starts with '-' is an option, never the scenario file.
     if (!options.scenario_path.empty() && options.scenario_path[0] == '-') return "unknown option " + options.scenario_path;
-    for (const auto& [row, option] : rows) {
-        if (!option->count()) continue;
-        if (row->flag) {
-            options.*row->flag = true;
-            continue;
-        }
-        // Each value must do; the last counts.
-        for (const std::string& value : option->results()) {
-            if (value.empty()) return std::string(row->name) + " needs " + row->needs;
-            if (row->text) options.*row->text = value;
-            else if (auto problem = row->read(options, value)) return problem;
-        }
-    }
+    if (auto problem = take_options(given, options)) return problem;
     if (takes_scenario && options.scenario_path.empty()) return "the scenario file is missing";
     return std::nullopt;
 }

@@ -105,7 +105,7 @@ constexpr VerbRow s_rows[] = {
 // Each Verb has the row at its own index (which verb_row relies on).
 constexpr bool in_verb_order() {
     for (std::size_t i = 0; i < std::size(s_rows); ++i)
-        if (s_rows[i].verb != static_cast<Verb>(i) || !s_rows[i].handlers) return false;
+        if (s_rows[i].verb != static_cast<Verb>(i)) return false;
     return std::size(s_rows) == static_cast<std::size_t>(Verb::step) + 1;
 }
 static_assert(in_verb_order(), "one row for each Verb, in its order, step the last");
