@@ -63,6 +63,8 @@ TEST_P(AddOnGates, InstallTheRowsEachVersionNeeds) {
     EXPECT_EQ(instance_image("SBAppLayout", "rolesToLayoutItemsMap") == addon, g14);
     EXPECT_EQ(instance_image("FWWindowView", "updateLayers") == addon, g14);
     EXPECT_EQ(instance_image("FWWindowView", "closeButtonAction:") == addon, g14);
+    EXPECT_EQ(instance_image("FWWindowView", "initWithContentView:identifier:scene:") == addon, g14);
+    EXPECT_EQ(instance_image("FWWindowView", "minButtonAction:") == addon, g14);
     EXPECT_EQ(instance_image("SBAppSwitcherPageView", "FWlongPressAction:") == addon, g13);
     EXPECT_EQ(instance_image("SBIconView", "applicationShortcutItems"), addon) << "ungated";
     EXPECT_EQ(class_image("SBIconView", "activateShortcut:withBundleIdentifier:forIconView:"), addon) << "ungated";

@@ -94,9 +94,9 @@ void counting_update_layers(id self, SEL sel) {
 }
 }  // namespace
 
-// Every _setLayers: makes exactly one broadcast, before the system's own
+// Every _setLayers: makes exactly one broadcast, once the system's own
 // implementation has set the new layers.
-TEST(LayerChange, OneBroadcastBeforeTheLayersAreHandedOn) {
+TEST(LayerChange, OneBroadcastAfterTheLayersAreHandedOn) {
     boot(standard_setup());
     substrate::hook_message(objc_getClass("FWWindowView"), "updateLayers"_sel, &counting_update_layers, &g_update_layers);
     send(overlay(), "addSubview:"_sel, make_window("com.example.notes"));
@@ -104,8 +104,8 @@ TEST(LayerChange, OneBroadcastBeforeTheLayersAreHandedOn) {
     ASSERT_TRUE(springboard::set_scene_layers(scene, {springboard::LayerKind::app, springboard::LayerKind::app,
                                                       springboard::LayerKind::app}));
     EXPECT_EQ(g_broadcasts_seen, 1);
-    EXPECT_EQ(g_layers_at_broadcast, 1u) << "the refresh ran before the new layers were set";
-    EXPECT_EQ(springboard::scene(scene)->layers.size(), 3u) << "then the system set them";
+    EXPECT_EQ(g_layers_at_broadcast, 3u) << "the refresh saw the new layers";
+    EXPECT_EQ(springboard::scene(scene)->layers.size(), 3u);
     // A change of another app's scene refreshes every window as well.
     ASSERT_TRUE(springboard::set_scene_layers(springboard::default_scene_identifier("com.example.maps"),
                                               {springboard::LayerKind::app}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UIKit/uikit_control.h"
 #include "booted_device.h"
 #include "objc/message.h"
@@ -140,3 +142,151 @@ TEST(LayerRefresh, TheExternalLayerWindowLetsTouchesThroughOutsideItsPanel) {
     UIView* hit = uikit_control::touch_target(CGPointMake(panel.origin.x + 10, panel.origin.y + 10));
     EXPECT_STREQ(class_getName(object_getClass(hit)), "_UIExternalSceneLayerHostView");
 }
+
+namespace {
+
+// The host views of the windows above the overlay (external and keyboard layers).
+std::vector<UIView*> layer_window_hosts() {
+    std::vector<UIView*> hosts;
+    for (UIWindow* w : uikit_control::visible_windows()) {
+        uikit_control::ViewInfo info = uikit_control::view_info(w);
+        if (info.class_name == "FWPassthroughWindow" && info.window_level == 10000.0)
+            hosts.insert(hosts.end(), info.subviews.begin(), info.subviews.end());
+    }
+    return hosts;
+}
+
+std::string kind_name(LayerKind kind) {
+    switch (kind) {
+    case LayerKind::app: return "app";
+    case LayerKind::external: return "external";
+    case LayerKind::keyboard: return "keyboard";
+    }
+    return "?";
+}
+
+std::vector<std::string> sorted_names(const std::vector<LayerKind>& kinds) {
+    std::vector<std::string> names;
+    for (LayerKind kind : kinds) names.push_back(kind_name(kind));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the screen shows of the window's scene, in the window and above it: the
+// kinds of the host views, sorted, "stale-" in front of a layer the scene no longer
+// has.
+std::vector<std::string> shown(id window) {
+    std::vector<UIView*> hosts = subviews_of(content(window));
+    for (UIView* host : layer_window_hosts()) hosts.push_back(host);
+    std::string scene = text_of(send<id>(send<id>(window, "scene"_sel), "identifier"_sel));
+    std::vector<std::string> names;
+    for (UIView* host : hosts) {
+        std::optional<springboard::HostedLayer> hosted = springboard::hosted_layer(host);
+        if (!hosted || hosted->scene_identifier != scene) continue;
+        names.push_back((hosted->layer_current ? "" : "stale-") + kind_name(hosted->kind));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t hosts_of_scene(const std::string& scene) {
+    std::size_t count = 0;
+    for (UIView* host : layer_window_hosts())
+        if (std::optional<springboard::HostedLayer> hosted = springboard::hosted_layer(host))
+            count += hosted->scene_identifier == scene;
+    return count;
+}
+
+void press(id window, const char* button) { tap(screen_center(send<id>(window, sel_registerName(button)))); }
+
+class LayersOnEveryRow : public ::testing::TestWithParam<OsRow> {};
+
+}  // namespace
+
+// Each change of the scene's layers shows at once, in the window or in the layer
+// windows above it: the refresh runs once the layers are stored, and a layer the
+// scene drops leaves the screen.
+TEST_P(LayersOnEveryRow, EachChangeShowsTheLayersBeingSet) {
+    boot(row_setup(GetParam()));
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    using K = LayerKind;
+    const std::vector<LayerKind> changes[] = {
+        {K::app, K::keyboard}, {K::app}, {K::app, K::external}, {K::app}, {K::app, K::external, K::keyboard}, {K::app, K::app},
+    };
+    for (const std::vector<LayerKind>& kinds : changes) {
+        ASSERT_TRUE(springboard::set_scene_layers(notes_scene, kinds));
+        EXPECT_EQ(shown(window), sorted_names(kinds));
+    }
+}
+
+// A minimised window skips refreshes; restoring refreshes it at once, so it shows
+// the layers the scene has now.
+TEST_P(LayersOnEveryRow, RestoringShowsTheLayersOfNow) {
+    boot(row_setup(GetParam()));
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    press(window, "minButton");
+    advance(0.3);
+    const std::vector<LayerKind> kinds = {LayerKind::app, LayerKind::external, LayerKind::keyboard};
+    ASSERT_TRUE(springboard::set_scene_layers(notes_scene, kinds));
+    EXPECT_EQ(shown(window), std::vector<std::string>{"stale-app"}) << "minimised: untouched";
+    press(window, "minButton");
+    EXPECT_EQ(shown(window), sorted_names(kinds));
+}
+
+// Closing or minimising a window takes along the host views it placed in the layer
+// windows above the overlay; those another window placed (here a second window of
+// the same scene, refreshed after it) stay.
+TEST_P(LayersOnEveryRow, LayersLeaveWithTheWindowThatPlacedThem) {
+    DeviceSetup setup = row_setup(GetParam());
+    setup.config.apps[0].layers = {LayerKind::app, LayerKind::external, LayerKind::keyboard};
+    boot(setup);
+    id first = open_from_switcher("com.example.notes");
+    id second = open_from_switcher("com.example.notes");
+    ASSERT_TRUE(first && second);
+    send(second, "setFrame:"_sel, CGRectMake(150, 450, 195, 300));
+    run_until_idle();
+    ASSERT_TRUE(springboard::set_scene_layers(notes_scene, setup.config.apps[0].layers));  // the second refreshes last
+    const std::size_t placed = hosts_of_scene(notes_scene);
+    ASSERT_EQ(placed, GetParam().os.major >= 14 ? 2u : 1u) << "the external layer, and the keyboard from 14";
+
+    press(first, "closeButton");
+    EXPECT_EQ(hosts_of_scene(notes_scene), placed) << "the second window's stay";
+    press(second, "minButton");
+    EXPECT_EQ(hosts_of_scene(notes_scene), 0u) << "minimised, it shows no layers";
+    advance(0.3);
+    press(second, "minButton");
+    EXPECT_EQ(hosts_of_scene(notes_scene), placed) << "restored, they are back";
+    advance(0.3);
+    press(second, "closeButton");
+    EXPECT_EQ(hosts_of_scene(notes_scene), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LayersOnEveryRow, ::testing::ValuesIn(os_rows()), os_row_test_name);
+
+namespace {
+
+class KeyboardRows : public ::testing::TestWithParam<OsRow> {};
+
+std::vector<OsRow> keyboard_window_rows() {
+    std::vector<OsRow> rows = os_rows(Idioms::phone_and_pad);
+    std::erase_if(rows, [](const OsRow& row) { return row.os.major < 14; });
+    return rows;
+}
+
+}  // namespace
+
+// On 14 and later a window opened from the switcher, built around host views made
+// directly, shows its keyboard in the keyboard-layer window from the start.
+TEST_P(KeyboardRows, ASwitcherWindowKeepsNoKeyboardInside) {
+    DeviceSetup setup = row_setup(GetParam());
+    setup.config.apps[0].layers = {LayerKind::app, LayerKind::keyboard};
+    boot(setup);
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    EXPECT_EQ(kinds_of(subviews_of(content(window))), std::vector<LayerKind>{LayerKind::app});
+    EXPECT_EQ(shown(window), (std::vector<std::string>{"app", "keyboard"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeyboardRows, ::testing::ValuesIn(keyboard_window_rows()), os_row_test_name);

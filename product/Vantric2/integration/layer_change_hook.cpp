@@ -10,9 +10,11 @@ namespace integration {
 
 void (*g_set_layers_previous)(id, SEL, id) = nullptr;
 
+// The broadcast comes once the system has stored the new layers, so every window's
+// refresh sees the layers being set rather than those from before the change.
 void set_layers(id self, SEL sel, id layers) {
-    send(objc_getClass("FWPassthroughWindow"), "notifyUpdateLayers"_sel);
     g_set_layers_previous(self, sel, layers);
+    send(objc_getClass("FWPassthroughWindow"), "notifyUpdateLayers"_sel);
 }
 
 }  // namespace integration

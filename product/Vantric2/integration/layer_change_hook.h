@@ -1,7 +1,7 @@
 #pragma once
 
-// Every change of any scene's layers first asks every floating window to refresh
-// its hosted layers, then hands the layers on to the system.
+// Every change of any scene's layers hands the layers on to the system, then asks
+// every floating window to refresh its hosted layers: one broadcast per change.
 
 #include "objc/objc.h"
 

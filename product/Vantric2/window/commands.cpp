@@ -4,6 +4,7 @@
 #include "Foundation/Foundation.h"
 #include "objc/message.h"
 #include "window/command_animation.h"
+#include "window/layer_refresh.h"
 #include "window/theme.h"
 #include "window/window_view.h"
 
@@ -31,6 +32,7 @@ void close_button_action(id self, SEL, id) {
     if (Class keep_alive = NSClassFromString(ns::string("FWKeepAliveManager")))
         send(keep_alive, "setForegroundSceneID:WithBool:"_sel, scene_identifier, NO);
     send(objc_getClass("FWFlexHelper"), "sleepScene:"_sel, scene_identifier);
+    take_back_external_layer(self);
     send(r.contentView, "removeFromSuperview"_sel);
     Ref<> held = self;
     send(self, "removeFromSuperview"_sel);
@@ -54,6 +56,8 @@ void minimise(id self, WindowRecord& r) {
         },
         [held] { set_border_width(held, 0.0); });
     r.isOpen = false;
+    // The tab shows no layers: an external one this window placed goes with them.
+    take_back_external_layer(self);
 }
 
 void restore(id self, WindowRecord& r) {
@@ -71,6 +75,9 @@ void restore(id self, WindowRecord& r) {
         },
         [held] { set_border_width(held, 0.0); });
     r.isOpen = true;
+    // Refreshes were skipped while minimised, so the host views may be of layers
+    // that are gone. Sent as a message, so a replacement's additions run too.
+    send(self, "updateLayers"_sel);
 }
 
 void min_button_action(id self, SEL, id) {

@@ -1,13 +1,16 @@
 // The layer refresh: every host view of the content view is discarded and made
 // anew, one per layer the scene has now. External-scene layers are shown in one
-// process-wide window of their own above the overlay, in screen space.
+// process-wide window of their own above the overlay, in screen space, until the
+// window that placed them closes, is minimised or its scene drops the layer.
 
 #include <cstring>
 
 #include "Foundation/Foundation.h"
 #include "UIKit/UIKit.h"
+#include "common/layer_window.h"
 #include "common/subviews.h"
 #include "objc/message.h"
+#include "window/layer_refresh.h"
 #include "window/window_view.h"
 
 using namespace objc;
@@ -20,9 +23,9 @@ namespace {
 constexpr UIWindowLevel external_layer_window_level = 10000.0;
 
 // Made at the first need and kept for the life of the process.
-id& external_layer_window() {
-    static id window = nullptr;
-    return window;
+common::LayerWindow& external_layer_window() {
+    static auto* window = new common::LayerWindow;
+    return *window;
 }
 
 id make_external_layer_window() {
@@ -41,13 +44,6 @@ bool is_external_host_view(id host_view) {
     return std::strcmp(name, "_UIExternalSceneLayerHostView") == 0;
 }
 
-void place_in_external_layer_window(id host_view) {
-    id& window = external_layer_window();
-    if (!window) window = make_external_layer_window();
-    common::remove_all_subviews(window);
-    send(window, "addSubview:"_sel, host_view);
-}
-
 void update_layers(id self, SEL) {
     AutoreleasePool pool;
     WindowRecord& r = record(self);
@@ -56,21 +52,28 @@ void update_layers(id self, SEL) {
     common::remove_all_subviews(content_view);
     id layers = send<id>(send<id>(r.scene, "layerManager"_sel), "layers"_sel);
     unsigned long count = send<unsigned long>(layers, "count"_sel);
+    bool placed_external = false;
     for (unsigned long i = 0; i < count; ++i) {
         id layer = send<id>(layers, "objectAtIndex:"_sel, i);
         id host_view = send<id>(content_view, "_createHostViewForLayer:"_sel, layer);
         if (!host_view) continue;
         if (is_external_host_view(host_view)) {
-            place_in_external_layer_window(host_view);
+            external_layer_window().place(host_view, self, &make_external_layer_window);
+            placed_external = true;
             continue;
         }
         send(host_view, "setFrame:"_sel, send<CGRect>(content_view, "frame"_sel));
         send(content_view, "addSubview:"_sel, host_view);
     }
+    // The scene has no external layer now, so one this window placed before is gone;
+    // another window's stays.
+    if (!placed_external) external_layer_window().take_back(self);
     send(self, "layoutSubviews"_sel);
 }
 
 }  // namespace
+
+void take_back_external_layer(id window) { external_layer_window().take_back(window); }
 
 void add_layer_refresh_methods(Class cls) { add_method(cls, "updateLayers"_sel, &update_layers); }
 

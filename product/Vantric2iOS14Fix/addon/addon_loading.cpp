@@ -47,9 +47,13 @@ const HookRow gate_15_rows[] = {
 
 const HookRow gate_14_rows[] = {
     {"SBAppLayout", Side::instance, "rolesToLayoutItemsMap", "@@:", &add<&app_layout_roles_map>},
+    {"FWWindowView", Side::instance, "initWithContentView:identifier:scene:", nullptr,
+     &replace<&init_with_content, &g_init_with_content_previous>},
     {"FWWindowView", Side::instance, "updateLayers", nullptr, &replace<&update_layers, &g_update_layers_previous>},
     {"FWWindowView", Side::instance, "closeButtonAction:", nullptr,
      &replace<&close_button_action, &g_close_button_action_previous>},
+    {"FWWindowView", Side::instance, "minButtonAction:", nullptr,
+     &replace<&min_button_action, &g_min_button_action_previous>},
 };
 
 const HookRow gate_13_rows[] = {
