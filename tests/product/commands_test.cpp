@@ -118,3 +118,40 @@ TEST(Commands, CloseWithoutTheKeepAliveClassStillSleepsAndRemoves) {
     EXPECT_TRUE(floating_windows().empty());
     EXPECT_FALSE(springboard::scene("sceneID:com.example.notes-default")->foreground);
 }
+
+namespace {
+
+class CloseRows : public ::testing::TestWithParam<OsRow> {};
+
+std::size_t keep_alive_goodbyes() {
+    std::size_t count = 0;
+    for (const springboard::KeepAliveCall& call : springboard::keep_alive_log()) count += !call.foreground;
+    return count;
+}
+
+}  // namespace
+
+// Two windows of one scene: closing one leaves the scene awake for the other (the
+// keep-alive add-on hears nothing); the last close sends it away.
+TEST_P(CloseRows, TheSceneSleepsWithItsLastWindowOnly) {
+    DeviceSetup setup = row_setup(GetParam());
+    setup.config.keep_alive_manager = true;
+    boot(setup);
+    const std::string scene = "sceneID:com.example.notes-default";
+    id first = open_from_switcher("com.example.notes");
+    id second = open_from_switcher("com.example.notes");
+    ASSERT_TRUE(first && second);
+    CGPoint bar = screen_center(part(second, "titleBar"));
+    drag(bar, CGPointMake(bar.x + 150, bar.y + 400));  // off the first window
+    press(first, "closeButton");
+    advance(0.1);
+    EXPECT_TRUE(springboard::scene(scene)->foreground);
+    EXPECT_EQ(keep_alive_goodbyes(), 0u);
+    press(second, "closeButton");
+    advance(0.1);
+    EXPECT_FALSE(springboard::scene(scene)->foreground);
+    EXPECT_EQ(keep_alive_goodbyes(), 1u);
+    EXPECT_EQ(springboard::keep_alive_log().back().scene_identifier, scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CloseRows, ::testing::ValuesIn(os_rows()), os_row_test_name);

@@ -180,3 +180,91 @@ TEST(Layout, IsPortraitIsExported) {
     EXPECT_FALSE(is_portrait(wide));
     ::dlclose(handle);
 }
+
+namespace {
+
+// The resized layout for Notes, with a title bar 20 high, so a minimised tab (24
+// high) would hand the scene a strip 4 high, and the buttons a press needs.
+DeviceSetup resized_row_setup(const OsRow& row) {
+    DeviceSetup setup = row_setup(row);
+    auto button = [](double x) {
+        return plist::Value::dictionary({{"Color", rgba(1, 0, 0, 1)}, {"Frame", rect(x, 2, 16, 16)}});
+    };
+    setup.files[theme_path] = plist_xml(plist::Value::dictionary({
+        {"TitleBar", plist::Value::dictionary({{"Frame", plist::Value::dictionary({{"Height", plist::Value::real(20)}})}})},
+        {"CloseButton", button(4)},
+        {"MinButton", button(40)},
+    }));
+    setup.files[scale_mode_path] = plist_xml(plist::Value::dictionary({{"com.example.notes", plist::Value::boolean(true)}}));
+    return setup;
+}
+
+void press(id window, const char* button) { tap(screen_center(send<id>(window, sel_registerName(button)))); }
+
+const CGRect full_scene = CGRectMake(0, 0, 390, 844);
+
+class ResizedLayoutRows : public ::testing::TestWithParam<OsRow> {};
+
+}  // namespace
+
+// A resized-layout window hands the scene its content size; when the scene's last
+// window closes, the scene gets back the frame it had before, so every new window
+// starts from the full scene.
+TEST_P(ResizedLayoutRows, ReopeningStartsFromTheFullScene) {
+    boot(resized_row_setup(GetParam()));
+    for (int round = 0; round < 3; ++round) {
+        id window = open_from_switcher("com.example.notes");
+        ASSERT_NE(window, nil) << round;
+        EXPECT_EQ(frame_of(window), CGRectMake(0, 100, 195, 422 + 20)) << round;
+        EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 195, 422)) << round;
+        press(window, "closeButton");
+        advance(0.1);
+        EXPECT_EQ(scene_frame(), full_scene) << round;
+        EXPECT_FALSE(springboard::scene(notes_scene)->foreground) << round;
+    }
+}
+
+// With two windows of the scene, the one that closes first leaves the scene awake and
+// as the other sized it; the last gives back the frame from before either.
+TEST_P(ResizedLayoutRows, OnlyTheLastWindowGivesTheFrameBack) {
+    boot(resized_row_setup(GetParam()));
+    id first = open_from_switcher("com.example.notes");
+    id second = open_from_switcher("com.example.notes");
+    ASSERT_TRUE(first && second);
+    // Started from the resized scene (half of 195 is below the floor), the second
+    // window gave the scene its own content size; it is dragged off the first.
+    const CGRect by_second = CGRectMake(0, 0, 100, 211);
+    ASSERT_EQ(scene_frame(), by_second);
+    CGPoint bar = screen_center(send<id>(second, "titleBar"_sel));
+    drag(bar, CGPointMake(bar.x + 200, bar.y + 400));
+    press(first, "closeButton");
+    advance(0.1);
+    EXPECT_EQ(scene_frame(), by_second);
+    EXPECT_TRUE(springboard::scene(notes_scene)->foreground);
+    press(second, "closeButton");
+    advance(0.1);
+    EXPECT_EQ(scene_frame(), full_scene);
+    EXPECT_FALSE(springboard::scene(notes_scene)->foreground);
+}
+
+// Minimised, the window hands the scene nothing (its content area is the tab's
+// strip); restored, it lays out again at its size.
+TEST_P(ResizedLayoutRows, MinimisedTheSceneKeepsItsFrame) {
+    boot(resized_row_setup(GetParam()));
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    const CGRect resized = scene_frame();
+    ASSERT_EQ(resized, CGRectMake(0, 0, 195, 422));
+    const std::size_t updates = springboard::scene(notes_scene)->update_count;
+    press(window, "minButton");
+    advance(0.3);
+    EXPECT_EQ(scene_frame(), resized);
+    EXPECT_EQ(springboard::scene(notes_scene)->update_count, updates) << "nothing handed while minimised";
+    press(window, "minButton");  // the tab is all minimise button
+    advance(0.3);
+    EXPECT_TRUE(send<BOOL>(window, "isOpen"_sel));
+    EXPECT_EQ(scene_frame(), resized);
+    EXPECT_GT(springboard::scene(notes_scene)->update_count, updates) << "laid out again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ResizedLayoutRows, ::testing::ValuesIn(os_rows()), os_row_test_name);

@@ -1,10 +1,13 @@
 // The window commands of the title bar's buttons: close, minimise and restore,
 // maximise.
 
+#include <vector>
+
 #include "Foundation/Foundation.h"
 #include "objc/message.h"
 #include "window/command_animation.h"
 #include "window/layer_refresh.h"
+#include "window/scene_settings.h"
 #include "window/theme.h"
 #include "window/window_view.h"
 
@@ -24,14 +27,27 @@ void set_border_width(id view, double width) { send(send<id>(view, "layer"_sel),
 
 CGRect frame_of(id view) { return send<CGRect>(view, "frame"_sel); }
 
+// The scene's last window: the scene goes to the background (the keep-alive add-on
+// is told so) and gets back the frame it had before a window resized it.
+void send_scene_away(id self, WindowRecord& r, id scene_identifier) {
+    if (Class keep_alive = NSClassFromString(ns::string("FWKeepAliveManager")))
+        send(keep_alive, "setForegroundSceneID:WithBool:"_sel, scene_identifier, NO);
+    send(objc_getClass("FWFlexHelper"), "sleepScene:"_sel, scene_identifier);
+    if (!CGRectIsEmpty(r.sceneFrameBeforeResize)) give_back_scene_frame(self, r.sceneFrameBeforeResize);
+}
+
 // `this` (the window) may be gone from the view tree afterwards; the caller's
 // reference keeps it alive.
 void close_button_action(id self, SEL, id) {
     WindowRecord& r = record(self);
     Ref<> scene_identifier = send<id>(r.scene, "identifier"_sel);
-    if (Class keep_alive = NSClassFromString(ns::string("FWKeepAliveManager")))
-        send(keep_alive, "setForegroundSceneID:WithBool:"_sel, scene_identifier, NO);
-    send(objc_getClass("FWFlexHelper"), "sleepScene:"_sel, scene_identifier);
+    // Another window still shows the scene: it stays awake and as that window sized
+    // it, and that window takes over the frame to give back if it has none.
+    std::vector<id> others = other_windows_of_scene(self);
+    if (others.empty()) send_scene_away(self, r, scene_identifier);
+    for (id other : others)
+        if (CGRectIsEmpty(record(other).sceneFrameBeforeResize))
+            record(other).sceneFrameBeforeResize = r.sceneFrameBeforeResize;
     take_back_external_layer(self);
     send(r.contentView, "removeFromSuperview"_sel);
     Ref<> held = self;

@@ -41,10 +41,27 @@ void set_content_scale(id content_view, double sx, double sy) {
     send(content_view, "setTransform:"_sel, t);
 }
 
-void resized_layout(id self, const WindowRecord& r, UIInterfaceOrientation orientation) {
+// The scene's frame from before any window resized it: what a window of the same
+// scene saved already (the scene has been resized since), else the frame it has now.
+void remember_scene_frame(id self, WindowRecord& r) {
+    if (!CGRectIsEmpty(r.sceneFrameBeforeResize)) return;
+    for (id other : other_windows_of_scene(self)) {
+        CGRect saved = record(other).sceneFrameBeforeResize;
+        if (CGRectIsEmpty(saved)) continue;
+        r.sceneFrameBeforeResize = saved;
+        return;
+    }
+    r.sceneFrameBeforeResize = send<CGRect>(self, "contentViewFrame"_sel);
+}
+
+void resized_layout(id self, WindowRecord& r, UIInterfaceOrientation orientation) {
     set_content_scale(r.contentView, 1, 1);
     CGRect f = send<CGRect>(r.contentView, "frame"_sel);
     send(r.contentView, "setFrame:"_sel, CGRectMake(0, 0, f.size.width, f.size.height));
+    // A minimised window's content area is the tab's strip: the scene keeps the frame
+    // it has, and restoring lays out again.
+    if (!r.isOpen) return;
+    remember_scene_frame(self, r);
     CGSize area = send<CGRect>(r.mainView, "frame"_sel).size;
     CGRect scene_frame = orientation == UIInterfaceOrientationPortrait ? CGRectMake(0, 0, area.width, area.height)
                                                                        : CGRectMake(0, 0, area.height, area.width);
@@ -65,7 +82,7 @@ void scaled_layout(id self, const WindowRecord& r, UIInterfaceOrientation orient
 
 void layout_subviews(id self, SEL) {
     AutoreleasePool pool;
-    const WindowRecord& r = record(self);
+    WindowRecord& r = record(self);
     id scale_modes = read_scale_mode_file();
     UIInterfaceOrientation orientation = send<UIInterfaceOrientation>(self, "contentViewOrientation"_sel);
     CGSize screen = send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel).size;

@@ -4,6 +4,7 @@
 #include "UIKit/UIKit.h"
 #include "objc/block.h"
 #include "objc/message.h"
+#include "window/scene_settings.h"
 #include "window/window_view.h"
 
 using namespace objc;
@@ -31,6 +32,15 @@ void update_content_view_frame(id self, SEL, CGRect frame) {
 }
 
 }  // namespace
+
+void give_back_scene_frame(id window, CGRect frame) {
+    id scene = record(window).scene;
+    if (!scene) return;
+    id settings = send<id>(scene, "mutableSettings"_sel);
+    send(settings, "setFrame:"_sel, frame);
+    send(settings, "setForeground:"_sel, NO);
+    send(scene, "updateSettings:withTransitionContext:completion:"_sel, settings, nil, Block<void(BOOL)>());
+}
 
 void add_scene_settings_methods(Class cls) {
     add_method(cls, "updateContentViewFrame:"_sel, &update_content_view_frame);

@@ -3,6 +3,7 @@
 #include "objc/message.h"
 #include "window/theme.h"
 
+using namespace objc;
 using namespace objc::literals;
 
 namespace window {
@@ -40,11 +41,27 @@ void add_properties(Class cls) {
     objc::add_property<g_window_record, &R::contentView>(cls, "contentView");
     objc::add_property<g_window_record, &R::titleLabel>(cls, "titleLabel");
     objc::add_property<g_window_record, &R::oldRequester>(cls, "oldRequester");
+    objc::add_property<g_window_record, &R::sceneFrameBeforeResize>(cls, "sceneFrameBeforeResize");
 }
 
 }  // namespace
 
 Class window_view_class() { return g_class; }
+
+std::vector<id> other_windows_of_scene(id window) {
+    std::vector<id> others;
+    id scene_identifier = send<id>(record(window).scene, "identifier"_sel);
+    if (!scene_identifier) return others;
+    id siblings = send<id>(send<id>(window, "superview"_sel), "subviews"_sel);
+    unsigned long count = send<unsigned long>(siblings, "count"_sel);
+    for (unsigned long i = 0; i < count; ++i) {
+        id sibling = send<id>(siblings, "objectAtIndex:"_sel, i);
+        if (sibling == window || !send<BOOL>(sibling, "isKindOfClass:"_sel, g_class)) continue;
+        if (send<BOOL>(send<id>(record(sibling).scene, "identifier"_sel), "isEqualToString:"_sel, scene_identifier))
+            others.push_back(sibling);
+    }
+    return others;
+}
 
 void register_window_view_class() {
     Class cls = objc_allocateClassPair(objc_getClass("UIView"), "FWWindowView", 0);

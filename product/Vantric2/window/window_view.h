@@ -8,6 +8,8 @@
 // window is owned by its superview (the overlay); it owns its chrome through these
 // properties and the view tree. Main thread only.
 
+#include <vector>
+
 #include "CoreGraphics/CoreGraphics.h"
 #include "objc/class_builder.h"
 #include "objc/ref.h"
@@ -34,6 +36,10 @@ struct WindowRecord {
     Ref<> contentView;
     Ref<> titleLabel;
     Ref<> oldRequester;
+    // The scene's frame before this window first gave it the content area's size
+    // (the resized layout); empty until then. The scene gets it back when its last
+    // window closes.
+    CGRect sceneFrameBeforeResize{};
 };
 
 extern objc::IvarBlock<WindowRecord> g_window_record;
@@ -54,5 +60,10 @@ void add_gesture_methods(Class cls);
 void add_command_methods(Class cls);
 void add_layer_refresh_methods(Class cls);
 void add_rotation_methods(Class cls);
+
+// The other floating windows beside `window` (in the overlay) that show the same
+// scene, by scene identifier, back to front. No list of windows is kept: the
+// overlay's subviews are the list. Borrowed; call inside an autorelease pool.
+std::vector<id> other_windows_of_scene(id window);
 
 }  // namespace window
