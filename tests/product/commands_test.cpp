@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "UIKit/uikit_control.h"
 #include "booted_device.h"
 #include "objc/message.h"
@@ -155,3 +159,45 @@ TEST_P(CloseRows, TheSceneSleepsWithItsLastWindowOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CloseRows, ::testing::ValuesIn(os_rows()), os_row_test_name);
+
+namespace {
+
+class MaximiseRows : public ::testing::TestWithParam<OsRow> {};
+
+// The window's frame in screen points.
+CGRect screen_rect(id view) {
+    CGRect b = send<CGRect>(view, "bounds"_sel);
+    CGPoint p = uikit_control::convert_to_screen(static_cast<UIView*>(view), b.origin);
+    CGPoint q = uikit_control::convert_to_screen(static_cast<UIView*>(view),
+                                                 CGPointMake(b.origin.x + b.size.width, b.origin.y + b.size.height));
+    return CGRectMake(std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y));
+}
+
+void expect_near(CGRect a, CGRect b, const std::string& what) {
+    EXPECT_NEAR(a.origin.x, b.origin.x, 1e-9) << what;
+    EXPECT_NEAR(a.origin.y, b.origin.y, 1e-9) << what;
+    EXPECT_NEAR(a.size.width, b.size.width, 1e-9) << what;
+    EXPECT_NEAR(a.size.height, b.size.height, 1e-9) << what;
+}
+
+}  // namespace
+
+// Maximise fills the screen as the user sees it in every device orientation: on a
+// phone the overlay turns with the device, so the window takes the screen's bounds
+// in the overlay's coordinates.
+TEST_P(MaximiseRows, MaximiseFillsTheScreenAsSeen) {
+    boot(row_setup(GetParam()));
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    for (long orientation : {3L, 1L, 4L}) {
+        springboard::turn_device(orientation);
+        advance(0.5);
+        press(window, "maxButton");
+        advance(0.3);
+        expect_near(screen_rect(window), uikit_control::screen_bounds(), "orientation " + std::to_string(orientation));
+        send(window, "setFrame:"_sel, CGRectMake(0, 100, 200, 300));  // small again, for the next press
+        run_until_idle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MaximiseRows, ::testing::ValuesIn(os_rows(Idioms::phone_and_pad)), os_row_test_name);

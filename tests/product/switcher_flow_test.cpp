@@ -6,6 +6,7 @@
 #include "dispatch/dispatch_control.h"
 #include "objc/message.h"
 #include "objc/ref.h"
+#include "objc/runtime_control.h"
 #include "springboard/device_control.h"
 #include "springboard/device_readout.h"
 #include "substrate/substrate.h"
@@ -119,3 +120,34 @@ TEST(SwitcherFlow, TheCardsAddedMethodsMakeLayerHostViews) {
     id other = send<id>(card, "FWgetFBmainViewWithBundleID:"_sel, ns::string("com.example.maps"));
     EXPECT_EQ(frame_of(other), CGRectMake(0, 0, 390, 844));
 }
+
+namespace {
+
+class SceneWaitRows : public ::testing::TestWithParam<OsRow> {};
+
+}  // namespace
+
+// A running app whose scene has not appeared yet: a press on its card opens nothing
+// and tells nobody, as for an app that is not running; once the scene is there, a
+// press opens a window of half its size.
+TEST_P(SceneWaitRows, APressBeforeTheSceneExistsOpensNothing) {
+    DeviceSetup setup = row_setup(GetParam());
+    setup.config.keep_alive_manager = true;
+    springboard::AppConfig mail = app("com.example.mail", "Mail", false);
+    mail.launch_delay_ns = 5'000'000'000;
+    setup.config.apps.push_back(mail);
+    boot(setup);
+    ASSERT_TRUE(springboard::launch_app("com.example.mail", true));
+    advance(0.1);
+    ASSERT_FALSE(springboard::scene("sceneID:com.example.mail-default")) << "still to come";
+    EXPECT_EQ(open_from_switcher("com.example.mail"), nil);
+    EXPECT_EQ(objc::live_instance_count("FWWindowView"), 0);
+    EXPECT_TRUE(springboard::keep_alive_log().empty());
+    advance(5);
+    ASSERT_TRUE(springboard::scene("sceneID:com.example.mail-default"));
+    id window = open_from_switcher("com.example.mail");
+    ASSERT_NE(window, nil);
+    EXPECT_EQ(frame_of(window).size.width, springboard::default_screen_size(GetParam().idiom).width / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SceneWaitRows, ::testing::ValuesIn(os_rows(Idioms::phone_and_pad)), os_row_test_name);

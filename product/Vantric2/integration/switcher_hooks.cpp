@@ -44,6 +44,9 @@ void open_window(const Ref<>& scene_identifier, const Ref<>& bundle_identifier, 
                  const Ref<>& overlay) {
     AutoreleasePool pool;
     id scene = send<id>(flex_helper(), "getFBScene:"_sel, scene_identifier);
+    // The scene went in the meantime (the app ended): a window without one could
+    // not be sized or closed.
+    if (!scene) return;
     Ref<> container = make_container(scene);
     Ref<> window = common::make_floating_window(objc_getClass("FWWindowView"), container, bundle_identifier, scene);
     common::show_floating_window(window, application, overlay);
@@ -69,6 +72,9 @@ void card_long_press_action(id self, SEL, id recognizer) {
     id controller = send<id>(g_application_controller.get(), "sharedInstance"_sel);
     Ref<> application = send<id>(controller, "applicationWithBundleIdentifier:"_sel, bundle_identifier);
     if (!send<BOOL>(send<id>(application, "processState"_sel), "isRunning"_sel)) return;
+    // A running app whose scene has not appeared yet gets nothing either, as one that
+    // is not running: a window needs the scene for its size and its close.
+    if (!send<id>(flex_helper(), "getFBScene:"_sel, scene_identifier)) return;
     if (Class keep_alive = g_keep_alive.get())
         send(keep_alive, "setForegroundSceneID:WithBool:"_sel, scene_identifier, YES);
     Ref<> overlay = send<id>(objc_getClass("FWPassthroughWindow"), "sharedInstance"_sel);

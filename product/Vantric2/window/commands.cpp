@@ -104,12 +104,21 @@ void min_button_action(id self, SEL, id) {
         restore(self, r);
 }
 
+// The screen as the user sees it, in the coordinates of the window's superview: on
+// a phone the overlay turns with the device, so its space is the turned screen. A
+// window in no window hierarchy takes the screen's bounds as they are.
+CGRect screen_in_superview(id window) {
+    CGRect screen = send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel);
+    id superview = send<id>(window, "superview"_sel);
+    id host = send<id>(superview, "window"_sel);
+    if (!host) return screen;
+    CGRect in_host = send<CGRect>(host, "convertRect:fromWindow:"_sel, screen, nil);
+    return send<CGRect>(superview, "convertRect:fromView:"_sel, in_host, host);
+}
+
 void max_button_action(id self, SEL, id) {
     Ref<> held = self;
-    run_command_animation(self, [held] {
-        CGRect screen = send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel);
-        send(held, "setFrame:"_sel, screen);
-    });
+    run_command_animation(self, [held] { send(held, "setFrame:"_sel, screen_in_superview(held)); });
 }
 
 }  // namespace
