@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "objc/block.h"
@@ -19,6 +22,16 @@ TestRect rect_of(id, SEL) { return {1, 2, 3, 4}; }
 id make_instance(id self, SEL) { return objc_autorelease(class_createInstance(reinterpret_cast<Class>(self), 0)); }
 
 Ref<> instance_of(Class cls) { return adopt(send<id>(send<id>(cls, "alloc"_sel), "init"_sel)); }
+
+// Implementations that answer their own index, one per selector of a crowded class.
+template <long N>
+long answer_index(id, SEL) {
+    return N;
+}
+template <std::size_t... N>
+constexpr std::array<long (*)(id, SEL), sizeof...(N)> index_answers(std::index_sequence<N...>) {
+    return {&answer_index<long(N)>...};
+}
 
 }  // namespace
 
@@ -110,6 +123,26 @@ TEST(Message, ReplacingOnASuperclassReachesAWarmSubclassCache) {
     EXPECT_EQ(send<long>(object, "value"_sel), 2);
 }
 
+// Replacing on a class that only inherits the method adds it there; the superclass
+// keeps its own. (The add happens under the same lock as the lookup.)
+TEST(Message, ReplacingAnInheritedMethodAddsItToTheSubclass) {
+    Class base = make_class("Replaced");
+    add_method(base, "value"_sel, &answer_one);
+    objc_registerClassPair(base);
+    Class derived = make_class("ReplacedChild", base);
+    objc_registerClassPair(derived);
+    Ref<> child = instance_of(derived), parent = instance_of(base);
+    EXPECT_EQ(send<long>(child, "value"_sel), 1);
+
+    EXPECT_EQ(replace_method(derived, "value"_sel, &answer_two), nullptr) << "the subclass had none of its own";
+    EXPECT_EQ(send<long>(child, "value"_sel), 2);
+    EXPECT_EQ(send<long>(parent, "value"_sel), 1);
+    EXPECT_EQ(replace_method(derived, "value"_sel, &answer_three), reinterpret_cast<IMP>(&answer_two));
+    EXPECT_EQ(send<long>(child, "value"_sel), 3);
+    EXPECT_EQ(class_replaceMethod(derived, "other"_sel, reinterpret_cast<IMP>(&answer_one), nullptr), nullptr);
+    EXPECT_FALSE(class_respondsToSelector(derived, "other"_sel)) << "without an encoding nothing is added";
+}
+
 TEST(MessageDeathTest, AWrongSignatureStopsWithBothEncodings) {
     Class cls = make_class("Strict");
     add_method(cls, "value"_sel, &answer_one);
@@ -190,4 +223,57 @@ TEST(Message, ConcurrentSendsWhileMethodsChange) {
     }
     stop = true;
     for (auto& t : senders) t.join();
+}
+
+// One class answering many selectors, sent from many threads while its cache grows
+// (methods keep being added) and is emptied again and again (each flush makes the
+// next fill clear the table that other threads may still be probing). There are
+// more threads than cores, so senders are preempted in the middle of lookups. Every
+// send must answer its own selector's method: a torn entry shows up as a wrong
+// answer, a table freed under a reader as a crash or a sanitizer report.
+TEST(Message, ConcurrentSendsWhileACacheGrowsAndIsEmptied) {
+    constexpr std::size_t count = 48, first = 4;
+    constexpr auto answers = index_answers(std::make_index_sequence<count>());
+    std::vector<SEL> selectors;
+    for (std::size_t k = 0; k < count; ++k)
+        selectors.push_back(sel_registerName(("answer" + std::to_string(k)).c_str()));
+    Class cls = make_class("Crowded");
+    for (std::size_t k = 0; k < first; ++k) add_method(cls, selectors[k], answers[k]);
+    objc_registerClassPair(cls);
+    Class unrelated = make_class("Flusher");
+    add_method(unrelated, "value"_sel, &answer_one);
+    objc_registerClassPair(unrelated);
+    Method flusher = class_getInstanceMethod(unrelated, "value"_sel);
+
+    constexpr int threads = 32;
+    std::atomic<std::size_t> available{first};
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    std::atomic<long> wrong{0}, sends{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < threads; ++t)
+        senders.emplace_back([&, t] {
+            AutoreleasePool pool;
+            Ref<> object = instance_of(cls);
+            started.fetch_add(1);
+            for (std::size_t k = std::size_t(t) % first; !stop.load();
+                 k = (k + 1) % available.load(std::memory_order_acquire)) {
+                if (send<long>(object, selectors[k]) != long(k)) wrong.fetch_add(1);
+                sends.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    while (started.load() < threads) std::this_thread::yield();
+    for (std::size_t k = first; k < count; ++k) {
+        add_method(cls, selectors[k], answers[k]);
+        available.store(k + 1, std::memory_order_release);
+        for (int i = 0; i < 50; ++i)
+            method_setImplementation(flusher, reinterpret_cast<IMP>(i % 2 ? &answer_one : &answer_two));
+    }
+    // Until the senders have made enough sends among the flushes, however the threads
+    // are scheduled.
+    for (int i = 0; sends.load() < 2000000; ++i)
+        method_setImplementation(flusher, reinterpret_cast<IMP>(i % 2 ? &answer_one : &answer_two));
+    stop = true;
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

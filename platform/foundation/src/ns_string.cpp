@@ -4,8 +4,8 @@
 
 #include "foundation_classes.h"
 #include "string_state.h"
+#include "text_encoding.h"
 #include "text_number.h"
-#include "utf8.h"
 
 using namespace objc::literals;
 

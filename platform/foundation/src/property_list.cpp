@@ -15,7 +15,7 @@
 #include "plist/limits.h"
 #include "property_list_convert.h"
 #include "string_state.h"
-#include "utf8.h"
+#include "text_encoding.h"
 
 namespace foundation {
 

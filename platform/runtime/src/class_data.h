@@ -1,6 +1,9 @@
 #pragma once
 
-// The runtime's private view of a class. All mutation happens under runtime_lock().
+// The runtime's private records: instance variables, storage blocks and the
+// per-class data behind objc_class (the method record and the class object itself
+// are in objc/message.h, since the inline send reads them). Everything here is
+// changed only under runtime_lock() unless its field says otherwise.
 
 #include <atomic>
 #include <cstddef>
@@ -15,50 +18,80 @@
 #include "objc/runtime.h"
 #include "platform/fatal.h"
 
-struct objc_method {
-    SEL name;
-    std::atomic<IMP> imp;
-    const objc::TypeSig* sig;
-    Class owner;
-};
-
 struct objc_ivar {
+    // The name class_getInstanceVariable finds it by.
     std::string name;
+    // Its type encoding as given ("" when none was).
     std::string types;
+    // Bytes from the start of the object.
     std::ptrdiff_t offset;
+    // Bytes it takes.
     std::size_t size;
 };
 
 namespace objc::detail {
 
+// A C++ storage block inside instances of one class (see IvarBlock).
 struct StorageBlock {
+    // Bytes from the start of the object.
     std::ptrdiff_t offset;
+    // Constructs the block in a new instance's zeroed memory.
     StorageHook construct;
+    // Destroys it when the instance is disposed.
     StorageHook destroy;
 };
 
-struct ClassData {
-    std::string name;
-    bool is_meta = false;
-    bool registered = false;
-    Class non_meta = nullptr;  // for a metaclass: its class; for a class: itself
-    std::size_t instance_size = sizeof(objc_object);
-    std::size_t alignment = alignof(objc_object);
-    std::unordered_map<SEL, std::unique_ptr<objc_method>> methods;
-    std::vector<std::unique_ptr<objc_ivar>> ivars;
-    std::vector<StorageBlock> storage;  // this class's own blocks, in layout order
-    std::atomic<int> initialize_state{0};  // 0 not yet, 1 running, 2 done
-    std::atomic<std::int64_t> live{0};
+// How far a class has got with +initialize (see ensure_initialized).
+enum class InitializeState : int {
+    not_started,
+    running,  // on the thread holding the initialize lock
+    done,
 };
 
-// Serialises class registration, method changes and cache fills.
-std::recursive_mutex& runtime_lock();
+struct ClassData {
+    // The class's name; a metaclass has its class's name.
+    std::string name;
+    // Whether this is a metaclass (its methods are class methods).
+    bool is_meta = false;
+    // Set by objc_registerClassPair: messages, instances and lookups by name need it,
+    // and instance variables and storage can no longer be added.
+    bool registered = false;
+    // For a metaclass: its class; for a class: itself.
+    Class non_meta = nullptr;
+    // Bytes of an instance: the superclass's, then this class's variables and blocks.
+    std::size_t instance_size = sizeof(objc_object);
+    // The strictest alignment among them.
+    std::size_t alignment = alignof(objc_object);
+    // The methods the class itself defines (inherited ones are found by walking up).
+    std::unordered_map<SEL, std::unique_ptr<objc_method>> methods;
+    // The instance variables the class itself defines, named ones in storage included.
+    std::vector<std::unique_ptr<objc_ivar>> ivars;
+    // This class's own storage blocks, in layout order.
+    std::vector<StorageBlock> storage;
+    // Read without the lock on every slow-path send; written under the initialize lock.
+    std::atomic<InitializeState> initialize_state{InitializeState::not_started};
+    // Live instances whose class is exactly this one (any thread, relaxed).
+    std::atomic<std::int64_t> live{0};
+    // The method cache table this class owns, published in objc_class::cache or not
+    // (see method_cache.cpp); null until the first fill.
+    MethodCache* cache_table = nullptr;
+    // Entries in use in cache_table.
+    std::size_t cache_used = 0;
+};
+
+// Serialises class registration, method and ivar changes and cache fills. Not
+// recursive: what runs under it calls the ..._locked helpers, never the public API.
+std::mutex& runtime_lock();
 
 // Method lookup through the superclass chain; caller holds runtime_lock().
 objc_method* find_method_locked(Class cls, SEL sel);
-// Empties every method cache; caller holds runtime_lock().
+// The variable named `name` on the class or a superclass; caller holds runtime_lock().
+Ivar find_ivar_locked(Class cls, const char* name);
+// Unpublishes every method cache; caller holds runtime_lock().
 void flush_all_caches_locked();
-void cache_fill_locked(Class cls, SEL sel, IMP imp, const TypeSig* sig);
+// Caches the method a send of its selector to `cls` runs; caller holds runtime_lock().
+void cache_fill_locked(Class cls, const objc_method* method);
+// The table every class starts with and returns to at a flush: all misses.
 const MethodCache* empty_cache();
 
 // Every class and metaclass, in registration order (under runtime_lock()).

@@ -2,7 +2,6 @@
 // root class has that root class as its superclass and itself as its class, so
 // class objects answer the root class's instance methods, as on the platform.
 
-#include <algorithm>
 #include <shared_mutex>
 #include <string_view>
 #include <string>
@@ -39,8 +38,6 @@ Class find_class_named(std::string_view name) {
     return it == names.by_name.end() ? nullptr : it->second;
 }
 
-std::size_t align_up(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
 Class make_class_object(const char* name, bool is_meta) {
     Class cls = new objc_class{};
     cls->retain_count.store(immortal_count, std::memory_order_relaxed);
@@ -58,8 +55,8 @@ Class root_of(Class cls) {
 
 }  // namespace
 
-std::recursive_mutex& runtime_lock() {
-    static auto* lock = new std::recursive_mutex;
+std::mutex& runtime_lock() {
+    static auto* lock = new std::mutex;
     return *lock;
 }
 
@@ -142,41 +139,6 @@ const char* class_getName(Class cls) { return cls ? cls->data->name.c_str() : "n
 BOOL class_isMetaClass(Class cls) { return cls && cls->data->is_meta; }
 std::size_t class_getInstanceSize(Class cls) { return cls ? cls->data->instance_size : 0; }
 
-BOOL class_addIvar(Class cls, const char* name, std::size_t size, std::size_t alignment, const char* types) {
-    if (!cls || !name || cls->data->is_meta || alignment == 0 || (alignment & (alignment - 1))) return NO;
-    std::lock_guard guard(runtime_lock());
-    ClassData& d = *cls->data;
-    if (d.registered || class_getInstanceVariable(cls, name)) return NO;
-    std::ptrdiff_t offset = std::ptrdiff_t(align_up(d.instance_size, alignment));
-    d.instance_size = std::size_t(offset) + size;
-    d.alignment = std::max(d.alignment, alignment);
-    d.ivars.push_back(std::unique_ptr<objc_ivar>(new objc_ivar{name, types ? types : "", offset, size}));
-    return YES;
-}
-
-Ivar class_getInstanceVariable(Class cls, const char* name) {
-    if (!name) return nullptr;
-    std::lock_guard guard(runtime_lock());
-    for (Class c = cls; c; c = c->superclass)
-        for (const auto& ivar : c->data->ivars)
-            if (ivar->name == name) return ivar.get();
-    return nullptr;
-}
-
-const char* ivar_getName(Ivar ivar) { return ivar ? ivar->name.c_str() : nullptr; }
-const char* ivar_getTypeEncoding(Ivar ivar) { return ivar ? ivar->types.c_str() : nullptr; }
-std::ptrdiff_t ivar_getOffset(Ivar ivar) { return ivar ? ivar->offset : 0; }
-
-id object_getIvar(id object, Ivar ivar) {
-    if (!object || !ivar) return nullptr;
-    return *reinterpret_cast<id*>(reinterpret_cast<char*>(object) + ivar->offset);
-}
-
-void object_setIvar(id object, Ivar ivar, id value) {
-    if (!object || !ivar) return;
-    *reinterpret_cast<id*>(reinterpret_cast<char*>(object) + ivar->offset) = value;
-}
-
 namespace objc {
 
 std::vector<std::string> class_names() {
@@ -188,24 +150,6 @@ std::vector<std::string> class_names() {
 }
 
 namespace detail {
-
-std::ptrdiff_t add_storage(Class cls, std::size_t size, std::size_t alignment, StorageHook construct, StorageHook destroy) {
-    if (!cls || cls->data->is_meta) platform::fatal("objc", "storage can only be added to a class");
-    std::lock_guard guard(runtime_lock());
-    ClassData& d = *cls->data;
-    if (d.registered) platform::fatal("objc", std::string("storage added to ") + d.name + " after it was registered");
-    std::ptrdiff_t offset = std::ptrdiff_t(align_up(d.instance_size, alignment));
-    d.instance_size = std::size_t(offset) + size;
-    d.alignment = std::max(d.alignment, alignment);
-    d.storage.push_back({offset, construct, destroy});
-    return offset;
-}
-
-void name_ivar(Class cls, const char* name, std::ptrdiff_t offset, std::size_t size, const char* types) {
-    if (!cls || !name) return;
-    std::lock_guard guard(runtime_lock());
-    cls->data->ivars.push_back(std::unique_ptr<objc_ivar>(new objc_ivar{name, types ? types : "", offset, size}));
-}
 
 std::string setter_name(const char* property) {
     std::string name = property;

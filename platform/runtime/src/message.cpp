@@ -9,6 +9,8 @@ namespace objc::detail {
 
 namespace {
 
+// Recursive on purpose: +initialize runs under it, and the class it initialises (or
+// a superclass, initialised first) may be messaged from inside.
 std::recursive_mutex& initialize_lock() {
     static auto* lock = new std::recursive_mutex;
     return *lock;
@@ -23,18 +25,18 @@ std::string describe(Class cls, SEL sel) {
 
 void ensure_initialized(Class cls) {
     Class target = cls->data->non_meta;
-    if (!target || target->data->initialize_state.load(std::memory_order_acquire) == 2) return;
+    if (!target || target->data->initialize_state.load(std::memory_order_acquire) == InitializeState::done) return;
     // Other threads wait here until the class is ready; the initialising thread
     // itself may message the class while +initialize runs.
     std::lock_guard guard(initialize_lock());
-    if (target->data->initialize_state.load(std::memory_order_acquire) != 0) return;
+    if (target->data->initialize_state.load(std::memory_order_acquire) != InitializeState::not_started) return;
     if (target->superclass) ensure_initialized(target->superclass);
-    target->data->initialize_state.store(1, std::memory_order_release);
+    target->data->initialize_state.store(InitializeState::running, std::memory_order_release);
     // Sent through ordinary dispatch: a class without its own +initialize runs its
     // superclass's again, as on the platform.
     static const SEL initialize = sel_registerName("initialize");
     if (class_getInstanceMethod(target->isa, initialize)) objc::send(target, initialize);
-    target->data->initialize_state.store(2, std::memory_order_release);
+    target->data->initialize_state.store(InitializeState::done, std::memory_order_release);
 }
 
 IMP lookup_slow(Class cls, SEL sel, const TypeSig* sig) {
@@ -48,9 +50,8 @@ IMP lookup_slow(Class cls, SEL sel, const TypeSig* sig) {
     if (method->sig != sig)
         platform::fatal("objc", "wrong signature for " + describe(cls, sel) + ": the method is '" +
                                     signature_text(method->sig) + "' but it was sent as '" + signature_text(sig) + "'");
-    IMP imp = method->imp.load();
-    cache_fill_locked(cls, sel, imp, sig);
-    return imp;
+    cache_fill_locked(cls, method);
+    return method->imp.load(std::memory_order_acquire);
 }
 
 }  // namespace objc::detail

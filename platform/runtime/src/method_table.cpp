@@ -1,5 +1,7 @@
 // Methods per class. Any change to a method empties every cache, so a subclass that
 // has already been messaged sees a replacement made afterwards on its superclass.
+// The public entry points take the runtime lock once and do their work through the
+// ..._locked helpers, so none of them calls another under the lock.
 
 #include "class_data.h"
 
@@ -13,15 +15,13 @@ objc_method* find_method_locked(Class cls, SEL sel) {
     return nullptr;
 }
 
-}  // namespace objc::detail
+namespace {
 
-using namespace objc::detail;
-
-BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types) {
-    if (!cls || !name || !imp || !types) return NO;
-    std::lock_guard guard(runtime_lock());
+// Adds the method unless the class itself has the selector; caller holds
+// runtime_lock() and has checked the arguments.
+bool add_method_locked(Class cls, SEL name, IMP imp, const char* types) {
     auto& methods = cls->data->methods;
-    if (methods.count(name)) return NO;
+    if (methods.count(name)) return false;
     auto method = std::make_unique<objc_method>();
     method->name = name;
     method->imp.store(imp);
@@ -29,7 +29,19 @@ BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types) {
     method->owner = cls;
     methods.emplace(name, std::move(method));
     flush_all_caches_locked();
-    return YES;
+    return true;
+}
+
+}  // namespace
+
+}  // namespace objc::detail
+
+using namespace objc::detail;
+
+BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types) {
+    if (!cls || !name || !imp || !types) return NO;
+    std::lock_guard guard(runtime_lock());
+    return add_method_locked(cls, name, imp, types) ? YES : NO;
 }
 
 IMP class_replaceMethod(Class cls, SEL name, IMP imp, const char* types) {
@@ -37,7 +49,7 @@ IMP class_replaceMethod(Class cls, SEL name, IMP imp, const char* types) {
     std::lock_guard guard(runtime_lock());
     auto it = cls->data->methods.find(name);
     if (it == cls->data->methods.end()) {
-        class_addMethod(cls, name, imp, types);
+        if (types) add_method_locked(cls, name, imp, types);
         return nullptr;
     }
     IMP old = it->second->imp.exchange(imp);

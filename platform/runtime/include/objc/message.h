@@ -15,7 +15,8 @@
 //
 // Each class keeps a method cache (selector -> implementation and encoding); adding
 // or replacing any method anywhere empties every cache. Lookups take no lock on a
-// cache hit.
+// cache hit; why that is safe while other threads fill and empty caches is told in
+// the runtime's method_cache.cpp.
 
 #include <atomic>
 #include <cstdint>
@@ -38,15 +39,13 @@ PLATFORM_API const char* signature_text(const TypeSig* signature);
 
 namespace detail {
 
-struct CacheEntry {
-    std::atomic<SEL> sel;
-    IMP imp;
-    const TypeSig* sig;
-};
-
+// An open-addressing table keyed by selector address, probed linearly, at most
+// three-quarters full. A slot holds the method a send of that selector runs on the
+// class, or null when free; one word, so a reader never sees half an entry.
 struct MethodCache {
+    // Capacity minus one (a power of two minus one); fixed for the table's life.
     std::size_t mask;
-    CacheEntry entries[1];  // mask + 1 entries follow
+    std::atomic<const objc_method*> entries[1];  // mask + 1 entries follow
 };
 
 // Where a selector's probe starts, for the lookup and the fills alike. Selectors are
@@ -60,9 +59,27 @@ struct ClassData;
 }  // namespace detail
 }  // namespace objc
 
+// A method. Records live for the process (methods are never removed), so a cache
+// slot may point at one and a reader may follow it without a lock.
+struct objc_method {
+    // The selector it answers; set once.
+    SEL name;
+    // The implementation; swapped in place by class_replaceMethod and
+    // method_setImplementation. A send reads it on every call, cached or not.
+    std::atomic<IMP> imp;
+    // The interned type encoding; set once, so a send compares it by address.
+    const objc::TypeSig* sig;
+    // The class (or metaclass) whose method table holds it.
+    Class owner;
+};
+
 struct objc_class : objc_object {
+    // Where lookups go next; nil for a root class (the root metaclass's is the root class).
     objc_class* superclass;
+    // The published method cache, read by every send without a lock: the class's own
+    // table, or the shared empty one after a flush and before the first fill.
     std::atomic<const objc::detail::MethodCache*> cache;
+    // The runtime's private record of the class (class_data.h).
     objc::detail::ClassData* data;
 };
 
@@ -75,17 +92,17 @@ PLATFORM_API IMP lookup_slow(Class cls, SEL sel, const TypeSig* sig);
 
 inline IMP lookup(Class cls, SEL sel, const TypeSig* sig) {
     const MethodCache* cache = cls->cache.load(std::memory_order_acquire);
-    std::size_t mask = cache->mask;
+    const std::size_t mask = cache->mask;
     std::size_t i = cache_index(sel, mask);
-    for (;;) {
-        const CacheEntry& entry = cache->entries[i];
-        SEL found = entry.sel.load(std::memory_order_acquire);
-        if (found == sel) {
-            if (entry.sig == sig) [[likely]]
-                return entry.imp;
-            break;
-        }
-        if (!found) break;
+    for (std::size_t probed = 0;;) {
+        const objc_method* method = cache->entries[i].load(std::memory_order_acquire);
+        // The hit is tested first and as one condition, so that it runs straight through.
+        if (method && (method->name == sel) & (method->sig == sig)) [[likely]]
+            return method->imp.load(std::memory_order_acquire);
+        // A free slot ends the probe, and so does the selector under another encoding
+        // (the slow path reports it); each slot is visited at most once, so a probe
+        // ends even while writers change the table.
+        if (!method || method->name == sel || ++probed > mask) break;
         i = (i + 1) & mask;
     }
     return lookup_slow(cls, sel, sig);
@@ -105,40 +122,16 @@ struct ObjectAsId<T*> {
     using type = id;
 };
 
-template <class A>
-struct Wire {
-    using type = typename ObjectAsId<std::decay_t<A>>::type;
-};
 template <class T>
-struct Wire<Ref<T>> {
-    using type = id;
-};
+struct IsCountedRef : std::false_type {};
 template <class T>
-struct Wire<const Ref<T>> {
-    using type = id;
-};
-template <class T>
-struct Wire<Ref<T>&> {
-    using type = id;
-};
-template <class T>
-struct Wire<const Ref<T>&> {
-    using type = id;
-};
-template <>
-struct Wire<std::nullptr_t> {
-    using type = id;
-};
-template <>
-struct Wire<const std::nullptr_t&> {
-    using type = id;
-};
-template <>
-struct Wire<std::nullptr_t&&> {
-    using type = id;
-};
-template <class A>
-using wire_t = typename Wire<A>::type;
+struct IsCountedRef<Ref<T>> : std::true_type {};
+
+// The wire type of an argument given as A (a deduced forwarding type), whatever its
+// reference and const qualifiers.
+template <class A, class Bare = std::remove_cvref_t<A>>
+using wire_t = std::conditional_t<IsCountedRef<Bare>::value || std::is_null_pointer_v<Bare>, id,
+                                  typename ObjectAsId<std::decay_t<A>>::type>;
 
 template <class R>
 inline R zero_value() {

@@ -1,4 +1,4 @@
-#include "utf8.h"
+#include "text_encoding.h"
 
 namespace foundation {
 
