@@ -263,6 +263,21 @@ TEST_P(LayersOnEveryRow, LayersLeaveWithTheWindowThatPlacedThem) {
     EXPECT_EQ(hosts_of_scene(notes_scene), 0u);
 }
 
+// A window opened from the switcher, built around host views made directly, shows
+// an external scene in the external-layer window from the start, not scaled inside.
+TEST_P(LayersOnEveryRow, ASwitcherWindowKeepsNoExternalLayerInside) {
+    DeviceSetup setup = row_setup(GetParam());
+    setup.config.apps[0].layers = {LayerKind::app, LayerKind::external};
+    boot(setup);
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    EXPECT_EQ(kinds_of(subviews_of(content(window))), std::vector<LayerKind>{LayerKind::app});
+    ASSERT_NE(external_layer_window(), nullptr);
+    EXPECT_EQ(kinds_of(subviews_of(external_layer_window())), std::vector<LayerKind>{LayerKind::external});
+    press(window, "closeButton");
+    EXPECT_TRUE(subviews_of(external_layer_window()).empty()) << "it leaves with its window";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, LayersOnEveryRow, ::testing::ValuesIn(os_rows()), os_row_test_name);
 
 namespace {

@@ -6,6 +6,7 @@
 #include "dispatch/dispatch.h"
 #include "objc/message.h"
 #include "objc/ref.h"
+#include "window/layer_refresh.h"
 
 using namespace objc;
 using namespace objc::literals;
@@ -49,6 +50,9 @@ void open_window(const Ref<>& scene_identifier, const Ref<>& bundle_identifier, 
     if (!scene) return;
     Ref<> container = make_container(scene);
     Ref<> window = common::make_floating_window(objc_getClass("FWWindowView"), container, bundle_identifier, scene);
+    // An external scene is shown in screen space above every window, as a refresh
+    // places it, not scaled inside this one until the next layer change.
+    window::place_external_layers(window);
     common::show_floating_window(window, application, overlay);
     send(container, "setFrame:"_sel, send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel));
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, step_delay), dispatch_get_main_queue(),

@@ -75,6 +75,18 @@ void update_layers(id self, SEL) {
 
 void take_back_external_layer(id window) { external_layer_window().take_back(window); }
 
+void place_external_layers(id window) {
+    AutoreleasePool pool;
+    // `subviews` answers a copy, so the walk survives the moves.
+    id host_views = send<id>(record(window).contentView, "subviews"_sel);
+    unsigned long count = send<unsigned long>(host_views, "count"_sel);
+    for (unsigned long i = 0; i < count; ++i) {
+        id host_view = send<id>(host_views, "objectAtIndex:"_sel, i);
+        if (is_external_host_view(host_view))
+            external_layer_window().place(host_view, window, &make_external_layer_window);
+    }
+}
+
 void add_layer_refresh_methods(Class cls) { add_method(cls, "updateLayers"_sel, &update_layers); }
 
 }  // namespace window
