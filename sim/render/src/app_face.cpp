@@ -98,10 +98,10 @@ Rgba app_color(const std::string& bundle_identifier) {
 
 void draw_app_face(cairo_t* cr, TextPainter& text, const AppLook& app, CGPoint origin, CGSize size) {
     const CGRect face = CGRectMake(origin.x, origin.y, size.width, size.height);
-    if (!has_area(face)) return;
+    if (!may_show(cr, face)) return;
     const Rgba color = clamped(app.color);
     cairo_save(cr);
-    cairo_rectangle(cr, face.origin.x, face.origin.y, face.size.width, face.size.height);
+    rounded_rect_path(cr, face, 0);
     cairo_clip(cr);
     fill_rounded_rect(cr, face, 0, color);
 
@@ -159,10 +159,15 @@ void draw_external_panel(cairo_t* cr, TextPainter& text, const AppLook& app, CGR
     if (w <= 0 || h <= 0) return;
     const Rgba color = shaded(app.color, -0.35);
     fill_rounded_rect(cr, panel, 14, color);
-    rounded_rect_path(cr, CGRectMake(panel.origin.x + 0.5, panel.origin.y + 0.5, w - 1, h - 1), 13.5);
+    // A hairline rim inside the edge, filled as a ring so that it is cut like
+    // every other shape.
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    rounded_rect_path(cr, panel, 14);
+    rounded_rect_path(cr, CGRectInset(panel, 1, 1), 13);
     set_source(cr, with_alpha(white, 0.35));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
     text.draw(cr, app.display_name, TextStyle{15, 0.4, 1, 1},
               CGRectMake(panel.origin.x + 8, panel.origin.y + 10, std::max(0.0, w - 16), 22), white);
     fill_rounded_rect(cr, CGRectMake(panel.origin.x + 16, panel.origin.y + h - 22, std::max(0.0, w - 32), 6), 3,

@@ -30,26 +30,6 @@ uikit_control::Rgba shaded(const uikit_control::Rgba& color, double amount) {
     return {towards(c.red), towards(c.green), towards(c.blue), c.alpha};
 }
 
-bool has_area(CGRect rect) {
-    return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
-           std::isfinite(rect.size.height) && rect.size.width > 0 && rect.size.height > 0;
-}
-
-void rounded_rect_path(cairo_t* cr, CGRect rect, double radius) {
-    const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
-    const double r = std::isfinite(radius) ? std::clamp(radius, 0.0, std::min(w, h) / 2) : 0.0;
-    if (r <= 0) {
-        cairo_rectangle(cr, x, y, w, h);
-        return;
-    }
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
 void fill_rounded_rect(cairo_t* cr, CGRect rect, double radius, const uikit_control::Rgba& color) {
     if (!has_area(rect) || !is_visible(color)) return;
     rounded_rect_path(cr, rect, radius);

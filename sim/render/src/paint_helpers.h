@@ -1,12 +1,13 @@
 #pragma once
 
-// Small cairo helpers shared by the painters: rounded-rectangle paths and colours
+// Small cairo helpers shared by the painters: filled rounded rectangles and colours
 // clamped into range for drawing. Stateless; any thread.
 
 #include <cairo.h>
 
 #include "CoreGraphics/CoreGraphics.h"
 #include "UIKit/uikit_control.h"
+#include "visible_path.h"
 
 namespace render {
 
@@ -18,12 +19,6 @@ void set_source(cairo_t* cr, const uikit_control::Rgba& color);
 // The same hue, lighter (amount > 0, towards white) or darker (amount < 0).
 uikit_control::Rgba shaded(const uikit_control::Rgba& color, double amount);
 
-// Adds a closed rectangle with circular corners of `radius` (clamped to half the
-// shorter side; 0 or below gives square corners) to the current path.
-void rounded_rect_path(cairo_t* cr, CGRect rect, double radius);
 void fill_rounded_rect(cairo_t* cr, CGRect rect, double radius, const uikit_control::Rgba& color);
-
-// Whether the rectangle has a positive, finite area.
-bool has_area(CGRect rect);
 
 }  // namespace render

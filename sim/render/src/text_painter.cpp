@@ -117,12 +117,17 @@ void TextPainter::draw(cairo_t* cr, const std::string& text, const TextStyle& st
     PangoRectangle logical;
     pango_layout_get_extents(text_layout, nullptr, &logical);
     const double text_height = double(logical.height) / PANGO_SCALE;
+    const double top = box.origin.y + (box.size.height - text_height) / 2;
+    // Lines off the clip are not laid onto the surface; nor are lines whose glyphs
+    // or extent in pixels pass what cairo's fixed point holds (no frame shows them).
+    const CGRect lines = CGRectIntersection(box, CGRectMake(box.origin.x, top, box.size.width, text_height));
+    if (!may_show(cr, lines) || !fits_device(cr, lines, style.size)) return;
 
     cairo_save(cr);
-    cairo_rectangle(cr, box.origin.x, box.origin.y, box.size.width, box.size.height);
+    rounded_rect_path(cr, box, 0);
     cairo_clip(cr);
     set_source(cr, color);
-    cairo_move_to(cr, box.origin.x, box.origin.y + (box.size.height - text_height) / 2);
+    cairo_move_to(cr, box.origin.x, top);
     pango_cairo_show_layout(cr, text_layout);
     cairo_restore(cr);
 }

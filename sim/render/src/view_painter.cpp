@@ -26,9 +26,33 @@ constexpr Rgba button_white{1, 1, 1, 1};
 constexpr Rgba system_tint{0, 0.478, 1, 1};
 constexpr double button_title_size = 15;
 
-bool invertible(const CGAffineTransform& t) {
-    const double det = t.a * t.d - t.b * t.c;
-    return std::isfinite(det) && std::isfinite(t.tx) && std::isfinite(t.ty) && std::fabs(det) > 1e-12;
+// The context's matrix for drawing in the view's bounds: its superview's, moved to
+// the view's centre, turned by its transform about it, and moved back by the bounds'
+// centre. False when that matrix cannot be drawn with: not finite, or degenerate
+// (a scale of 0, or one so extreme that its inverse is not finite), which leaves
+// nothing of the view on screen. The matrix is checked before cairo sees it, since
+// a context handed a matrix it cannot invert stops drawing for good.
+bool view_matrix(cairo_t* cr, const uikit_control::Presentation& shown, cairo_matrix_t* out) {
+    const CGAffineTransform& t = shown.transform;
+    const CGRect& b = shown.bounds;
+    cairo_matrix_t m, step;
+    cairo_get_matrix(cr, &m);
+    cairo_matrix_init_translate(&step, shown.center.x, shown.center.y);
+    cairo_matrix_multiply(&m, &step, &m);
+    cairo_matrix_init(&step, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_matrix_multiply(&m, &step, &m);
+    cairo_matrix_init_translate(&step, -(b.origin.x + b.size.width / 2), -(b.origin.y + b.size.height / 2));
+    cairo_matrix_multiply(&m, &step, &m);
+    // Cairo's own test of a matrix it is handed: a determinant finite and not 0.
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    if (!std::isfinite(det) || det == 0) return false;
+    cairo_matrix_t inverse = m;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    for (const cairo_matrix_t* check : {&m, &inverse})
+        for (double v : {check->xx, check->yx, check->xy, check->yy, check->x0, check->y0})
+            if (!std::isfinite(v)) return false;
+    *out = m;
+    return true;
 }
 
 // UIButton's type answers whether the title is drawn in the system tint (a system
@@ -79,17 +103,12 @@ void ViewPainter::paint(cairo_t* cr, UIView* view, int depth) {
     const uikit_control::Presentation shown = uikit_control::presentation(view, m_time);
     const double alpha = std::isfinite(shown.alpha) ? std::min(shown.alpha, 1.0) : 0.0;
     if (alpha <= 0) return;
-    // A degenerate transform (a scale of 0) leaves nothing of the view on screen.
-    if (!invertible(shown.transform)) return;
+    cairo_matrix_t matrix;
+    if (!view_matrix(cr, shown, &matrix)) return;
 
     const CGRect bounds = shown.bounds;
-    const CGAffineTransform& t = shown.transform;
     cairo_save(cr);
-    cairo_translate(cr, shown.center.x, shown.center.y);
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    cairo_transform(cr, &matrix);
-    cairo_translate(cr, -(bounds.origin.x + bounds.size.width / 2), -(bounds.origin.y + bounds.size.height / 2));
+    cairo_set_matrix(cr, &matrix);
 
     const bool grouped = alpha < 1;
     if (grouped) cairo_push_group(cr);
@@ -97,9 +116,10 @@ void ViewPainter::paint(cairo_t* cr, UIView* view, int depth) {
     const double radius = std::max(0.0, shown.corner_radius);
     if (shown.background_color) fill_rounded_rect(cr, bounds, radius, *shown.background_color);
 
-    // A view that clips with no area shows none of its content or subviews.
+    // A view that clips shows nothing outside its bounds: with no area, or off the
+    // clip, none of its content or subviews is traced.
     const bool clips = info.clips_to_bounds;
-    if (!clips || has_area(bounds)) {
+    if (!clips || may_show(cr, bounds)) {
         if (clips) {
             cairo_save(cr);
             rounded_rect_path(cr, bounds, radius);
