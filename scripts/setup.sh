@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when they are missing.
+# Installs the Debian packages the build needs, when they are missing. The fonts
+# let screenshots show text in any script (fonts-noto-cjk for Chinese, Japanese
+# and Korean).
 # As root it runs apt-get itself; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config python3 googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libplist-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
+          libbenchmark-dev libplist-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-noto-cjk
           nlohmann-json3-dev libcli11-dev)
 
 missing=()

@@ -85,6 +85,22 @@ TEST(Layout, TheScaledLayoutMapsTheScreenOntoTheContentArea) {
     }
 }
 
+// An app on a pad held landscape starts in landscape, in the screen's portrait
+// space, so the scaled layout maps its 1180 x 820 onto the content area evenly.
+TEST(Layout, OnALandscapePadTheAppStartsLandscapeAndScalesEvenly) {
+    DeviceSetup setup = layout_setup(false);
+    setup.config.idiom = 1;
+    setup.config.screen_size = CGSizeMake(1180, 820);
+    boot(setup);
+    AutoreleasePool pool;
+    EXPECT_EQ(springboard::scene(notes_scene)->interface_orientation, 3);
+    id window = window_with_area(590, 410);
+    CGAffineTransform t = transform_of(content(window));
+    EXPECT_DOUBLE_EQ(t.a, 0.5);
+    EXPECT_DOUBLE_EQ(t.d, 0.5);
+    EXPECT_EQ(frame_of(content(window)), CGRectMake(0, 0, 1180, 820)) << "the portrait frame, exchanged";
+}
+
 TEST(Layout, TheResizedLayoutGivesTheSceneTheContentAreasSize) {
     boot(layout_setup(true));
     AutoreleasePool pool;

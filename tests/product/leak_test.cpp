@@ -54,5 +54,6 @@ TEST(Leaks, ClosingFreesEverythingAWindowHeld) {
     EXPECT_EQ(live("_UIContextLayerHostView"), host_views_before);
     EXPECT_EQ(live("UIPanGestureRecognizer"), 0);
     EXPECT_EQ(live("UIButton"), 0);
-    EXPECT_EQ(live("UILabel") , std::int64_t(springboard::icons().size())) << "only the home screen's icon labels";
+    EXPECT_EQ(live("UILabel"), std::int64_t(springboard::icons().size()) + 1)
+        << "only the home screen's icon labels and its status bar's clock";
 }

@@ -111,13 +111,14 @@ TEST(QuickAction, OtherItemsGoToTheSystemUnchanged) {
 
 TEST(QuickAction, ARunningAppsWindowIsBuiltOnTheFirstTick) {
     boot(quick_setup());
+    const std::size_t home_screen_timers = dispatch_control::active_timer_count();  // the status bar's clock
     choose_entry("com.example.notes");
     ASSERT_EQ(springboard::launch_log().size(), 1u);
     EXPECT_TRUE(springboard::launch_log()[0].suspended);
     EXPECT_TRUE(floating_windows().empty()) << "not within the choice itself";
     dispatch_control::run_due();
     EXPECT_EQ(window_titles(), (std::vector<std::string>{"Notes"}));
-    EXPECT_EQ(dispatch_control::active_timer_count(), 0u) << "the wait ended";
+    EXPECT_EQ(dispatch_control::active_timer_count(), home_screen_timers) << "the wait ended";
     EXPECT_TRUE(springboard::scene("sceneID:com.example.notes-default")->foreground);
     EXPECT_FALSE(send<id>(floating_windows()[0], "contentView"_sel) == nil);
 }
@@ -150,8 +151,9 @@ TEST(QuickAction, AnAppWithoutASceneKeepsTheWaitTicking) {
     DeviceSetup setup = quick_setup();
     setup.config.apps[1].launch_delay_ns = 3'600'000'000'000;  // an hour
     boot(setup);
+    const std::size_t home_screen_timers = dispatch_control::active_timer_count();  // the status bar's clock
     choose_entry("com.example.maps");
     advance(30);
-    EXPECT_EQ(dispatch_control::active_timer_count(), 1u);
+    EXPECT_EQ(dispatch_control::active_timer_count(), home_screen_timers + 1);
     EXPECT_TRUE(floating_windows().empty());
 }

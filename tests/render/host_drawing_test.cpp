@@ -22,6 +22,12 @@ Pixel pixel_of(const uikit_control::Rgba& c) {
     return Pixel{channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha)};
 }
 
+// The app's own colour, as the home screen gives it to its icon and card.
+Pixel app_pixel(const std::string& bundle_identifier) {
+    const springboard::AppColor c = springboard::app_color(bundle_identifier);
+    return pixel_of({c.red, c.green, c.blue, 1});
+}
+
 class HostDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +70,7 @@ protected:
         Ivar found = object ? class_getInstanceVariable(object_getClass(object), name) : nullptr;
         return found ? object_getIvar(object, found) : nil;
     }
-    static Pixel face() { return pixel_of(render::app_color(notes)); }
+    static Pixel face() { return app_pixel(notes); }
 
     std::filesystem::path root;
     std::string scene_id;
@@ -152,7 +158,7 @@ TEST_F(HostDrawing, EachAppHasAColourOfItsOwn) {
     send(other, "setFrame:"_sel, CGRectMake(200, 0, 390, 844));
     add(area, other);
     const Frame frame = draw();
-    const Pixel elsewhere = pixel_of(render::app_color("com.example.elsewhere"));
+    const Pixel elsewhere = app_pixel("com.example.elsewhere");
     EXPECT_TRUE(near(at(frame, 4, 400), face(), 3));
     EXPECT_TRUE(near(at(frame, 204, 400), elsewhere, 3));
     const int apart = std::abs(face().red - elsewhere.red) + std::abs(face().green - elsewhere.green) +

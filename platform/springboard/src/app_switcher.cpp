@@ -86,7 +86,8 @@ id make_card(std::size_t app_index, CGRect frame) {
     Ref<> item = adopt(make_display_item(app.bundle_identifier, card_scene_identifier(app)));
     Ref<> layout = adopt(make_app_layout(item));
     set_card_layout(card, layout);
-    objc::send(card, "setBackgroundColor:"_sel, palette_color(app.config.bundle_identifier));
+    set_card_app(card, app_index);
+    objc::send(card, "setBackgroundColor:"_sel, app_ui_color(app.config.bundle_identifier));
     objc::send(objc::send<id>(card, "layer"_sel), "setCornerRadius:"_sel, 12.0);
     Ref<> label = adopt(make_label(CGRectMake(0, -22, frame.size.width, 18), app.display_name, 13));
     objc::send(card, "addSubview:"_sel, label.get());

@@ -55,7 +55,7 @@ std::optional<std::string> config_error(const DeviceConfig& config) {
         if (!seen.insert(app.bundle_identifier).second) return "the bundle identifier " + app.bundle_identifier + " is repeated";
         if (app.scene_frame && !sound_rect(*app.scene_frame))
             return "the scene frame of " + app.bundle_identifier + " must be finite with a positive size";
-        if (app.interface_orientation < 1 || app.interface_orientation > 4)
+        if (app.interface_orientation && (*app.interface_orientation < 1 || *app.interface_orientation > 4))
             return "the interface orientation of " + app.bundle_identifier + " must be 1 to 4";
         if (app.shortcut_titles)
             for (const std::string& title : *app.shortcut_titles)
@@ -102,8 +102,8 @@ std::optional<BootReport> boot(const DeviceConfig& config, std::string* error) {
         for (const AppConfig& app_config : m.config.apps) {
             AppRecord app;
             app.config = app_config;
-            app.scene_frame = app_config.scene_frame ? *app_config.scene_frame
-                                                     : CGRectMake(0, 0, m.screen_size.width, m.screen_size.height);
+            app.scene_frame = app_config.scene_frame.value_or(default_scene_frame());
+            app.interface_orientation = app_config.interface_orientation.value_or(default_interface_orientation());
             app.bundle_identifier = ns::string(app_config.bundle_identifier);
             app.display_name = ns::string(app_config.display_name);
             m.apps.push_back(std::move(app));

@@ -9,6 +9,7 @@
 #include "scene_hosting.h"
 #include "scene_objects.h"
 #include "ui_helpers.h"
+#include "UIKit/uikit_control.h"
 
 namespace springboard {
 
@@ -107,6 +108,38 @@ std::optional<CGRect> icon_rect(const std::string& bundle_identifier) {
     for (const IconInfo& icon : icons())
         if (icon.bundle_identifier == bundle_identifier) return icon.screen_rect;
     return std::nullopt;
+}
+
+std::optional<CardPicture> card_picture(UIView* card) {
+    std::size_t index = 0;
+    if (!card_app_index(card, &index)) return std::nullopt;
+    const AppRecord& app = model().apps[index];
+    const std::string& bundle = app.config.bundle_identifier;
+    CardPicture picture{bundle, app.scene_frame, app.interface_orientation};
+    id scene = find_scene(default_scene_identifier(bundle));
+    for (auto it = model().scenes.begin(); !scene && it != model().scenes.end(); ++it)
+        if (scene_state(*it).bundle_identifier == bundle) scene = it->get();
+    if (scene) {
+        picture.scene_frame = applied_settings(scene).frame;
+        picture.interface_orientation = applied_settings(scene).interface_orientation;
+    }
+    return picture;
+}
+
+std::optional<StatusBarInfo> status_bar() {
+    id bar = status_bar_view();
+    if (!bar) return std::nullopt;
+    const uikit_control::ViewInfo label = uikit_control::view_info(static_cast<UIView*>(status_bar_time_label()));
+    return StatusBarInfo{label.text.value_or(""), screen_rect_of(bar)};
+}
+
+std::vector<DockIconInfo> dock_icons() {
+    std::vector<DockIconInfo> list;
+    const std::vector<Ref<>>& views = dock_icon_views();
+    const std::span<const DockApp> apps = dock_app_list();
+    for (std::size_t i = 0; i < views.size() && i < apps.size(); ++i)
+        list.push_back({apps[i].name, apps[i].identifier, screen_rect_of(views[i])});
+    return list;
 }
 
 bool quick_action_menu_visible() { return quick_action_menu_open(); }

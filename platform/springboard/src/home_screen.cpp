@@ -1,5 +1,7 @@
-// The home-screen window: level 0, the wallpaper as its background, and one icon per
-// app in a grid of rows, in the configured order (4 columns on a phone, 6 on a pad).
+// The home-screen window: level 0, the wallpaper as its background, the status bar
+// and the dock, and one icon per app in a grid of rows, in the configured order (4
+// columns on a phone, 6 on a pad). The icons come last, so that where many rows
+// reach the dock the icons stay above it and take the touches.
 
 #include "home_screen.h"
 
@@ -27,7 +29,7 @@ HomeScreen& home() {
 }
 
 CGRect icon_frame(std::size_t index, CGSize screen, long idiom) {
-    const std::size_t columns = idiom == 1 ? 6 : 4;
+    const std::size_t columns = idiom == UIUserInterfaceIdiomPad ? 6 : 4;
     const std::size_t column = index % columns;
     const std::size_t row = index / columns;
     const double step = (screen.width - 2 * side_margin - icon_width) / double(columns - 1);
@@ -45,6 +47,8 @@ void show_home_screen() {
     id window = state.window.get();
     objc::send(window, "setWindowLevel:"_sel, 0.0);
     objc::send(window, "setBackgroundColor:"_sel, ui_color(0.11, 0.17, 0.30, 1));
+    add_status_bar(window, m.screen_size, m.config.idiom);
+    add_dock(window, m.screen_size, m.config.idiom);
     if (classes().icon_view) {
         for (std::size_t i = 0; i < m.apps.size(); ++i) {
             Ref<> icon = adopt(make_icon_view(i, icon_frame(i, m.screen_size, m.config.idiom)));

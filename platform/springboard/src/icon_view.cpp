@@ -97,7 +97,7 @@ id make_icon_view(std::size_t app_index, CGRect frame) {
 
     const double width = frame.size.width;
     Ref<> image = adopt(make_view("UIView", CGRectMake((width - icon_image_size) / 2, 0, icon_image_size, icon_image_size)));
-    objc::send(image.get(), "setBackgroundColor:"_sel, palette_color(app.config.bundle_identifier));
+    objc::send(image.get(), "setBackgroundColor:"_sel, app_ui_color(app.config.bundle_identifier));
     objc::send(objc::send<id>(image.get(), "layer"_sel), "setCornerRadius:"_sel, 13.0);
     objc::send(icon, "addSubview:"_sel, image.get());
     Ref<> label = adopt(make_label(CGRectMake(0, icon_image_size + 4, width, 16), app.display_name, 12));

@@ -1,5 +1,9 @@
 #include "model.h"
 
+#include <algorithm>
+
+#include "UIKit/UIKit.h"
+
 #include "scene_objects.h"
 #include "springboard_private.h"
 
@@ -10,6 +14,17 @@ Model& model() {
     // destroyed, so nothing is released after the runtime's own teardown.
     static Model* instance = new Model();
     return *instance;
+}
+
+CGRect default_scene_frame() {
+    const CGSize screen = model().screen_size;
+    return CGRectMake(0, 0, std::min(screen.width, screen.height), std::max(screen.width, screen.height));
+}
+
+long default_interface_orientation() {
+    const Model& m = model();
+    const bool landscape_pad = m.config.idiom == UIUserInterfaceIdiomPad && m.screen_size.width > m.screen_size.height;
+    return landscape_pad ? UIInterfaceOrientationLandscapeRight : UIInterfaceOrientationPortrait;
 }
 
 AppRecord* find_app(std::string_view bundle_identifier) {

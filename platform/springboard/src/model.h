@@ -20,7 +20,9 @@ namespace springboard_impl {
 
 struct AppRecord {
     springboard::AppConfig config;
-    CGRect scene_frame{};  // resolved: the configured frame or the screen's bounds
+    // Resolved: the configured values or the device's defaults (below).
+    CGRect scene_frame{};
+    long interface_orientation = 1;
     Ref<> bundle_identifier;  // NSString
     Ref<> display_name;       // NSString
     Ref<> application;        // SBApplication; nil when that class is absent
@@ -63,6 +65,12 @@ struct Model {
 };
 
 Model& model();
+
+// What a scene gets when its app configures nothing: the screen's portrait space
+// (short side wide, long side high), and landscape on a pad with a landscape screen,
+// else portrait.
+CGRect default_scene_frame();
+long default_interface_orientation();
 
 // The installed app, or nullptr.
 AppRecord* find_app(std::string_view bundle_identifier);

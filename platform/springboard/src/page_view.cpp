@@ -1,6 +1,7 @@
 // SBAppSwitcherPageView: a card of the app switcher. Every card is made through
 // initWithFrame:, which gives it its content view (`view`) filling the card; the
-// switcher then sets the content view's app layout.
+// switcher then sets the content view's app layout and notes the card's app, whose
+// picture the card shows.
 
 #include "UIKit/UIKit.h"
 #include "home_screen.h"
@@ -12,6 +13,8 @@ namespace {
 
 struct PageViewState {
     Ref<> content_view;
+    std::size_t app_index = 0;
+    bool has_app = false;
 };
 objc::IvarBlock<PageViewState> s_storage;
 
@@ -33,6 +36,18 @@ id view(id self, SEL) { return s_storage(self).content_view.get(); }
 void set_card_layout(id card, id app_layout) {
     if (!is_kind(card, classes().page_view)) return;
     objc::send(s_storage(card).content_view.get(), "setAppLayout:"_sel, app_layout);
+}
+
+void set_card_app(id card, std::size_t app_index) {
+    if (!is_kind(card, classes().page_view)) return;
+    s_storage(card).app_index = app_index;
+    s_storage(card).has_app = true;
+}
+
+bool card_app_index(id card, std::size_t* index) {
+    if (!is_kind(card, classes().page_view) || !s_storage(card).has_app) return false;
+    *index = s_storage(card).app_index;
+    return true;
 }
 
 void register_page_view(const VersionTraits&) {

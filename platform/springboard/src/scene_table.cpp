@@ -24,8 +24,8 @@ id create_scene(const std::string& bundle_identifier, const std::string& identif
 
     const AppRecord* app = find_app(bundle_identifier);
     SceneSettingsState values;
-    values.frame = app ? app->scene_frame : CGRectMake(0, 0, m.screen_size.width, m.screen_size.height);
-    values.interface_orientation = app ? app->config.interface_orientation : 1;
+    values.frame = app ? app->scene_frame : default_scene_frame();
+    values.interface_orientation = app ? app->interface_orientation : default_interface_orientation();
     values.foreground = foreground;
 
     Ref<> scene = adopt(make_owned(classes().scene));

@@ -1,10 +1,10 @@
 #include "ui_helpers.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "UIKit/UIKit.h"
 #include "UIKit/uikit_control.h"
+#include "springboard/device_readout.h"
 
 namespace springboard_impl {
 
@@ -31,16 +31,9 @@ CGRect screen_rect_of(id view) {
     return CGRectMake(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
-id palette_color(std::string_view text) {
-    static constexpr double palette[][3] = {
-        {0.92, 0.30, 0.24}, {0.96, 0.61, 0.07}, {0.18, 0.80, 0.44}, {0.20, 0.60, 0.86},
-        {0.61, 0.35, 0.71}, {0.10, 0.74, 0.61}, {0.90, 0.49, 0.13}, {0.20, 0.29, 0.37},
-    };
-    // FNV-1a: neighbouring identifiers ("...mail", "...maps") spread over the palette.
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
-    const double* rgb = palette[hash % (sizeof palette / sizeof palette[0])];
-    return ui_color(rgb[0], rgb[1], rgb[2], 1);
+id app_ui_color(const std::string& bundle_identifier) {
+    const springboard::AppColor c = springboard::app_color(bundle_identifier);
+    return ui_color(c.red, c.green, c.blue, 1);
 }
 
 }  // namespace springboard_impl

@@ -3,6 +3,7 @@
 // Small UIKit conveniences for the home screen's own views, all sent as messages.
 // Main thread only.
 
+#include <string>
 #include <string_view>
 
 #include "CoreGraphics/CoreGraphics.h"
@@ -32,7 +33,7 @@ id make_recognizer(const char* class_name, id target, SEL action);
 // The view's bounds in screen coordinates.
 CGRect screen_rect_of(id view);
 
-// A colour of a small palette, picked by the text (the same text, the same colour).
-id palette_color(std::string_view text);
+// The app's own colour (springboard::app_color) as an autoreleased UIColor.
+id app_ui_color(const std::string& bundle_identifier);
 
 }  // namespace springboard_impl

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "paint_helpers.h"
 #include "springboard/device_readout.h"
@@ -23,27 +22,6 @@ constexpr Rgba ink{0.1, 0.1, 0.12, 1};
 Rgba with_alpha(Rgba color, double alpha) {
     color.alpha = alpha;
     return color;
-}
-
-Rgba from_hsv(double hue, double saturation, double value) {
-    const double c = value * saturation;
-    const double h = std::fmod(hue, 360.0) / 60.0;
-    const double x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1));
-    double r = 0, g = 0, b = 0;
-    if (h < 1)
-        r = c, g = x;
-    else if (h < 2)
-        r = x, g = c;
-    else if (h < 3)
-        g = c, b = x;
-    else if (h < 4)
-        g = x, b = c;
-    else if (h < 5)
-        r = x, b = c;
-    else
-        r = c, b = x;
-    const double m = value - c;
-    return {r + m, g + m, b + m, 1};
 }
 
 double luminance(const Rgba& c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
@@ -85,16 +63,6 @@ void draw_content_rows(cairo_t* cr, CGRect area, const Rgba& color) {
 }
 
 }  // namespace
-
-Rgba app_color(const std::string& bundle_identifier) {
-    // FNV-1a: fixed across runs and platforms, unlike std::hash.
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : bundle_identifier) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return from_hsv(hash % 360, 0.55 + 0.1 * ((hash >> 9) % 3), 0.72 + 0.08 * ((hash >> 12) % 3));
-}
 
 void draw_app_face(cairo_t* cr, TextPainter& text, const AppLook& app, CGPoint origin, CGSize size) {
     const CGRect face = CGRectMake(origin.x, origin.y, size.width, size.height);

@@ -3,8 +3,8 @@
 // What a hosted app looks like on screen, drawn in the scene's own points: a face
 // per app (its colour, a status-bar strip, its display name large, rows of
 // placeholder content), a keyboard panel for keyboard layers and a small floating
-// panel for external layers. An app's colour is derived from its bundle identifier,
-// so it is the same in every window and every run. Main thread only.
+// panel for external layers. An app's colour is the home screen's for it
+// (springboard::app_color), the one its icon and card show. Main thread only.
 
 #include <cairo.h>
 
@@ -15,9 +15,6 @@
 #include "text_painter.h"
 
 namespace render {
-
-// The app's own colour: a fixed hash of the bundle identifier picks the hue.
-uikit_control::Rgba app_color(const std::string& bundle_identifier);
 
 struct AppLook {
     std::string display_name;

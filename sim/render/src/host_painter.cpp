@@ -2,9 +2,13 @@
 
 #include "host_painter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "UIKit/UIKit.h"
 #include "objc/runtime.h"
+#include "paint_helpers.h"
 #include "springboard/device_readout.h"
 
 namespace render {
@@ -12,12 +16,21 @@ namespace render {
 namespace {
 
 constexpr const char* host_class_names[] = {"_UIContextLayerHostView", "_UIExternalSceneLayerHostView",
-                                            "_UIKeyboardLayerHostView"};
+                                            "_UIKeyboardLayerHostView", "SBAppSwitcherPageView"};
 
 bool is_host_class_name(const char* name) {
     for (const char* host : host_class_names)
         if (std::strcmp(name, host) == 0) return true;
     return false;
+}
+
+// The face's size in its own points: width and height exchanged for the landscape
+// orientations, as the window layout does.
+CGSize oriented_size(CGRect scene_frame, long orientation) {
+    const CGSize size = scene_frame.size;
+    if (orientation != UIInterfaceOrientationPortrait && orientation != UIInterfaceOrientationPortraitUpsideDown)
+        return CGSizeMake(size.height, size.width);
+    return size;
 }
 
 }  // namespace
@@ -41,14 +54,35 @@ AppLook HostPainter::look(const std::string& bundle_identifier) {
     }
     // An app the home screen does not list (a scene added for any bundle) shows its
     // bundle identifier as its name.
-    AppLook look{bundle_identifier, app_color(bundle_identifier)};
+    const springboard::AppColor c = springboard::app_color(bundle_identifier);
+    AppLook look{bundle_identifier, {c.red, c.green, c.blue, 1}};
     if (auto it = m_names.find(bundle_identifier); it != m_names.end() && !it->second.empty())
         look.display_name = it->second;
     return look;
 }
 
-bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds) {
+// The whole face, shrunk to fit the card and centred on it, inside its corners.
+void HostPainter::paint_card(cairo_t* cr, const springboard::CardPicture& picture, CGRect bounds, double radius) {
+    const CGSize size = oriented_size(picture.scene_frame, picture.interface_orientation);
+    if (!has_area(bounds) || !(size.width > 0 && size.height > 0)) return;
+    const double scale = std::min(bounds.size.width / size.width, bounds.size.height / size.height);
+    if (!(scale > 0) || !std::isfinite(scale)) return;
+    cairo_save(cr);
+    rounded_rect_path(cr, bounds, radius);
+    cairo_clip(cr);
+    cairo_translate(cr, bounds.origin.x + (bounds.size.width - size.width * scale) / 2,
+                    bounds.origin.y + (bounds.size.height - size.height * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    draw_app_face(cr, m_text, look(picture.bundle_identifier), CGPointZero, size);
+    cairo_restore(cr);
+}
+
+bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds, double radius) {
     if (!view || !may_host(object_getClass(view))) return false;
+    if (const std::optional<springboard::CardPicture> picture = springboard::card_picture(view)) {
+        paint_card(cr, *picture, bounds, radius);
+        return true;
+    }
     const std::optional<springboard::HostedLayer> hosted = springboard::hosted_layer(view);
     if (!hosted) return false;
     if (!hosted->scene_in_table) return true;
@@ -56,13 +90,10 @@ bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds) {
     switch (hosted->kind) {
         case springboard::LayerKind::keyboard: draw_keyboard(cr, bounds); break;
         case springboard::LayerKind::external: draw_external_panel(cr, m_text, app, bounds); break;
-        case springboard::LayerKind::app: {
-            CGSize size = hosted->scene_frame.size;
-            const long o = hosted->interface_orientation;
-            if (o != 1 && o != 2) size = CGSizeMake(size.height, size.width);
-            draw_app_face(cr, m_text, app, bounds.origin, size);
+        case springboard::LayerKind::app:
+            draw_app_face(cr, m_text, app, bounds.origin,
+                          oriented_size(hosted->scene_frame, hosted->interface_orientation));
             break;
-        }
     }
     return true;
 }

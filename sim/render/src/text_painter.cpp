@@ -100,6 +100,11 @@ PangoLayout* TextPainter::layout(const std::string& text, const TextStyle& style
     return layout;
 }
 
+int TextPainter::unknown_glyphs(const std::string& text, const TextStyle& style, double width) {
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return 0;
+    return pango_layout_get_unknown_glyphs_count(layout(text, style, width));
+}
+
 void TextPainter::draw(cairo_t* cr, const std::string& text, const TextStyle& style, CGRect box,
                        const uikit_control::Rgba& color) {
     if (text.empty() || !has_area(box) || !std::isfinite(style.size) || style.size <= 0 || !is_visible(color)) return;

@@ -41,6 +41,10 @@ public:
     void draw(cairo_t* cr, const std::string& text, const TextStyle& style, CGRect box,
               const uikit_control::Rgba& color);
 
+    // How many characters of `text` no installed font has a glyph for (they would
+    // show as boxes), laid out as draw() would in a box `width` wide.
+    int unknown_glyphs(const std::string& text, const TextStyle& style, double width);
+
 private:
     using Key = std::tuple<std::string, double, int, int, long, long>;
     PangoLayout* layout(const std::string& text, const TextStyle& style, double width);

@@ -81,7 +81,8 @@ void paint_border(cairo_t* cr, CGRect bounds, double radius, double width, const
 
 }  // namespace
 
-void ViewPainter::paint_content(cairo_t* cr, UIView* view, const uikit_control::ViewInfo& info, CGRect bounds) {
+void ViewPainter::paint_content(cairo_t* cr, UIView* view, const uikit_control::ViewInfo& info, CGRect bounds,
+                                double radius) {
     if (info.is_label) {
         if (!info.text) return;
         const TextStyle style{info.font_size, info.font_weight, info.text_alignment, 1};
@@ -93,7 +94,7 @@ void ViewPainter::paint_content(cairo_t* cr, UIView* view, const uikit_control::
         m_text.draw(cr, *info.title, style, bounds, is_system_button(view) ? system_tint : button_white);
         return;
     }
-    m_hosts.paint(cr, view, bounds);
+    m_hosts.paint(cr, view, bounds, radius);
 }
 
 void ViewPainter::paint(cairo_t* cr, UIView* view, int depth) {
@@ -125,7 +126,7 @@ void ViewPainter::paint(cairo_t* cr, UIView* view, int depth) {
             rounded_rect_path(cr, bounds, radius);
             cairo_clip(cr);
         }
-        paint_content(cr, view, info, bounds);
+        paint_content(cr, view, info, bounds, radius);
         for (UIView* subview : info.subviews) paint(cr, subview, depth + 1);
         if (clips) cairo_restore(cr);
     }

@@ -27,7 +27,7 @@ public:
 
 private:
     void paint(cairo_t* cr, UIView* view, int depth);
-    void paint_content(cairo_t* cr, UIView* view, const uikit_control::ViewInfo& info, CGRect bounds);
+    void paint_content(cairo_t* cr, UIView* view, const uikit_control::ViewInfo& info, CGRect bounds, double radius);
 
     TextPainter& m_text;
     HostPainter& m_hosts;

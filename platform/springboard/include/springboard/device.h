@@ -45,10 +45,13 @@ struct AppConfig {
     std::string bundle_identifier;
     std::string display_name;
     bool running_at_boot = false;
-    // The scene's frame in points; nothing means the screen's bounds.
+    // The scene's frame in points, in the screen's portrait space (its short side
+    // wide, its long side high, whatever the orientation); nothing means that whole
+    // space, which on a portrait screen is its bounds.
     std::optional<CGRect> scene_frame;
-    // UIKit interface orientation, 1 to 4.
-    long interface_orientation = 1;
+    // UIKit interface orientation, 1 to 4; nothing follows the screen's shape: on a
+    // pad whose screen is wider than high, landscape (3), otherwise portrait (1).
+    std::optional<long> interface_orientation;
     // The scene's layers in stacking order.
     std::vector<LayerKind> layers{LayerKind::app};
     // The system's own answer to isMedusaCapable.

@@ -45,6 +45,15 @@ struct AppInfo {
 // In the configured order.
 PLATFORM_API std::vector<AppInfo> apps();
 
+// An app's own colour (components 0 to 1), which its icon, its switcher card and
+// its face share; any bundle identifier has one, installed or not, the same in
+// every run.
+struct AppColor {
+    double red = 0, green = 0, blue = 0;
+    friend bool operator==(const AppColor&, const AppColor&) = default;
+};
+PLATFORM_API AppColor app_color(const std::string& bundle_identifier);
+
 struct LaunchRecord {
     std::string bundle_identifier;
     bool suspended = false;
@@ -80,6 +89,17 @@ PLATFORM_API std::vector<CardInfo> switcher_cards();
 // The screen rectangle of the app's card while the switcher shows one.
 PLATFORM_API std::optional<CGRect> card_rect(const std::string& bundle_identifier);
 
+// What a switcher card shows: a picture of its app as the app's scene stands (its
+// default scene, else its first; with no scene yet, as its next scene will be),
+// for a renderer to draw. Nothing for a view that is no card of the switcher.
+// Cards keep their app while they animate away.
+struct CardPicture {
+    std::string bundle_identifier;
+    CGRect scene_frame{};
+    long interface_orientation = 1;
+};
+PLATFORM_API std::optional<CardPicture> card_picture(UIView* card);
+
 struct DismissCall {
     bool to_home_screen_layout = false;  // the layout passed was homeScreenAppLayout
     std::string layout_bundle_identifier;  // otherwise the layout's first item's
@@ -100,6 +120,22 @@ struct IconInfo {
 // Empty until the home screen has launched.
 PLATFORM_API std::vector<IconInfo> icons();
 PLATFORM_API std::optional<CGRect> icon_rect(const std::string& bundle_identifier);
+
+// ---- The status bar and the dock ------------------------------------------------
+struct StatusBarInfo {
+    std::string time;  // what the time label shows, "9:41" at the clock's start
+    CGRect screen_rect{};
+};
+// Nothing until the home screen has launched.
+PLATFORM_API std::optional<StatusBarInfo> status_bar();
+
+struct DockIconInfo {
+    std::string name;
+    std::string identifier;  // the device's own app; its colour is app_color() of it
+    CGRect screen_rect{};
+};
+// The dock's four icons, left to right; empty until the home screen has launched.
+PLATFORM_API std::vector<DockIconInfo> dock_icons();
 
 PLATFORM_API bool quick_action_menu_visible();
 // The bundle identifier of the icon whose menu is open; "" when none is.
