@@ -69,12 +69,16 @@ int shot(const sim::cli::Options& options) {
     sim::verbs::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
     if (!runner.run()) return 1;
     std::string name = options.png_name.value_or(fs::path(options.scenario_path).stem().string() + ".png");
-    fs::path path = runner.output_path(name);
-    if (auto problem = runner.screenshot(path, options.scale)) {
+    sim::runner::OutputPath path = runner.output_path(name);
+    if (!path.path) {
+        std::cerr << options.scenario_path << ": --png: " << path.error << "\n";
+        return 1;
+    }
+    if (auto problem = runner.screenshot(*path.path, options.scale)) {
         std::cerr << options.scenario_path << ": screenshot: " << *problem << "\n";
         return 1;
     }
-    std::cout << path.string() << "\n";
+    std::cout << path.shown.string() << "\n";
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "runner/output_paths.h"
 #include "screenshot/screenshot.h"
 #include "verbs/language_help.h"
 
@@ -43,7 +44,9 @@ expect held, 1 otherwise (with FILE:LINE: what is wrong on standard error), 2 fo
 a bad command line.
 
 options:
-  --out DIR           where files named in the scenario go (default: the current folder)
+  --out DIR           where files named in the scenario go (default: the current
+                      folder); a name that is absolute or leads out of DIR, by ..
+                      or through a symbolic link, is refused
   --summary           print what each command did, step by step, and the final state
   --step-screenshots  write a screenshot into --out at the end of each step
 )";
@@ -70,7 +73,8 @@ of the screen as it is then; prints the path.
 options:
   --out DIR           where the screenshot and the scenario's own files go
                       (default: the current folder)
-  --png NAME          the screenshot's file name (default: the scenario's name + .png)
+  --png NAME          the screenshot's file name under --out (default: the
+                      scenario's name + .png)
   --scale N           pixels per point, above 0 up to 8 (default 2)
 )";
 
@@ -86,6 +90,13 @@ std::optional<std::string> read_scale(Options& options, const std::string& text)
     if (!scale) return "bad number \"" + text + "\" for --scale";
     if (auto problem = screenshot::scale_problem(*scale)) return "--scale: " + *problem;
     options.scale = *scale;
+    return std::nullopt;
+}
+
+// A name under --out, like every file a run writes (runner/output_paths.h).
+std::optional<std::string> read_png(Options& options, const std::string& text) {
+    if (auto problem = runner::output_name_problem(text)) return "--png: " + *problem;
+    options.png_name = text;
     return std::nullopt;
 }
 
@@ -113,7 +124,7 @@ const OptionRow s_options[] = {
     {.name = "--step-screenshots", .commands = run, .flag = &Options::step_screenshots},
     {.name = "--no-screenshots", .commands = demo, .flag = &Options::no_screenshots},
     {.name = "--print-scenario", .commands = demo, .flag = &Options::print_scenario},
-    {.name = "--png", .commands = shot, .needs = "a file name", .text = &Options::png_name},
+    {.name = "--png", .commands = shot, .needs = "a file name", .read = read_png},
     {.name = "--scale", .commands = shot, .needs = "a number", .read = read_scale},
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace sim::runner {
@@ -47,6 +48,33 @@ std::optional<std::string> copy_template(const fs::path& template_dir, const fs:
     return std::nullopt;
 }
 
+std::optional<std::string> write_marker(const fs::path& root) {
+    std::ofstream marker(root / device_root_marker, std::ios::binary | std::ios::trunc);
+    marker << "a device root that vantric-sim filled from its device template\n";
+    marker.close();
+    if (!marker) return "cannot write " + (root / device_root_marker).string();
+    return std::nullopt;
+}
+
+// Fills an empty root and marks it; on failure the root is emptied again, since
+// everything in it is the fill's.
+std::optional<std::string> fill(const fs::path& template_dir, const fs::path& root) {
+    auto problem = copy_template(template_dir, root);
+    if (!problem) problem = write_marker(root);
+    if (problem) {
+        std::error_code ec;
+        std::vector<fs::path> made;
+        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) made.push_back(it->path());
+        for (const fs::path& path : made) fs::remove_all(path, ec);
+    }
+    return problem;
+}
+
+bool marked(const fs::path& root) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(root / device_root_marker, ec));
+}
+
 }  // namespace
 
 std::optional<std::string> template_problem(const fs::path& template_dir) {
@@ -76,7 +104,7 @@ std::optional<DeviceRoot> DeviceRoot::make_fresh(const fs::path& template_dir, s
         return std::nullopt;
     }
     DeviceRoot root(fs::path(buffer.data()), true);
-    if (auto problem = copy_template(template_dir, root.m_path)) {
+    if (auto problem = fill(template_dir, root.m_path)) {
         *error = *problem;
         return std::nullopt;  // the destructor removes the half-made folder
     }
@@ -92,6 +120,12 @@ std::optional<DeviceRoot> DeviceRoot::use_existing(const fs::path& dir, const fs
     }
     bool empty = !exists || fs::is_empty(dir, ec);
     fs::path absolute = fs::absolute(dir, ec);
+    if (!empty && !marked(absolute)) {
+        *error = "the device root " + dir.string() + " is not empty and vantric-sim did not fill it (it has no " +
+                 device_root_marker + "); name a new or empty folder, which is filled from the device template, or "
+                 "one that vantric-sim filled before";
+        return std::nullopt;
+    }
     if (empty) {
         if (auto problem = template_problem(template_dir)) {
             *error = *problem;
@@ -102,7 +136,7 @@ std::optional<DeviceRoot> DeviceRoot::use_existing(const fs::path& dir, const fs
             *error = "cannot make the device root " + dir.string() + ": " + ec.message();
             return std::nullopt;
         }
-        if (auto problem = copy_template(template_dir, absolute)) {
+        if (auto problem = fill(template_dir, absolute)) {
             *error = *problem;
             return std::nullopt;
         }

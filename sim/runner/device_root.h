@@ -5,8 +5,10 @@
 // device template (the product libraries with their filter lists, the default theme
 // file), so that `file` and `remove` lines change that run only; it is removed when
 // the DeviceRoot goes away unless keep() was called. A given root (--device DIR) is
-// used and kept as it is, and filled from the template first when it is missing or
-// empty.
+// used and kept: filled from the template first when it is missing or empty, used
+// as it is when it carries the marker that a fill leaves, and refused, before
+// anything in it changes, otherwise: `remove` in a folder that merely happens to be
+// named must not delete a person's files.
 //
 // The template's libraries are hard-linked rather than copied where the file system
 // allows (nothing on the device writes code); every change of a device path
@@ -21,6 +23,10 @@
 #include <string>
 
 namespace sim::runner {
+
+// The file at the top of every root the simulator filled; scenarios may neither
+// write nor remove it.
+inline constexpr const char* device_root_marker = ".vantric-sim-device";
 
 class DeviceRoot {
 public:

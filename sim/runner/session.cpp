@@ -48,6 +48,8 @@ bool Session::fail_plain(const std::string& message) {
     return false;
 }
 
+void Session::warn(const std::string& message) { m_err << m_file << ": warning: " << message << "\n"; }
+
 bool Session::refused(const Command& command, const std::optional<std::string>& problem) {
     return problem ? fail(command, command_word(command) + ": " + *problem) : true;
 }
@@ -79,13 +81,15 @@ bool Session::finish() {
 bool Session::write_final_state() {
     json::Value final_state = state();
     if (!m_options.final_state_file.empty()) {
-        fs::path path = output_path(m_options.final_state_file);
+        OutputPath out = output_path(m_options.final_state_file);
+        if (!out.path) return fail_plain(out.error);
+        const fs::path& path = *out.path;
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << json::write(final_state) << "\n";
-        if (!file) return fail_plain("cannot write " + path.string());
-        if (m_narrator) m_narrator->note("full state: " + path.string());
+        if (!file) return fail_plain("cannot write " + out.shown.string());
+        if (m_narrator) m_narrator->note("full state: " + out.shown.string());
     }
     if (m_narrator) m_narrator->final_state(final_state);
     return true;
@@ -138,10 +142,7 @@ bool Session::begin_step(const std::string& text) {
     return true;
 }
 
-fs::path Session::output_path(const std::string& name) const {
-    fs::path path(name);
-    return path.is_absolute() ? path : m_options.out_dir / path;
-}
+OutputPath Session::output_path(const std::string& name) const { return resolve_output(m_options.out_dir, name); }
 
 bool Session::write_text(const Command& c, const std::string& text) {
     if (c.name.empty()) {
@@ -149,14 +150,16 @@ bool Session::write_text(const Command& c, const std::string& text) {
         m_out.flush();
         return true;
     }
-    fs::path path = output_path(c.name);
+    OutputPath out = output_path(c.name);
+    if (!out.path) return fail(c, command_word(c) + ": " + out.error);
+    const fs::path& path = *out.path;
     std::error_code ec;
     if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), ec);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(c, "cannot write " + path.string());
+    if (!file) return fail(c, "cannot write " + out.shown.string());
     file << text;
     file.close();
-    if (!file) return fail(c, "cannot write " + path.string());
+    if (!file) return fail(c, "cannot write " + out.shown.string());
     return true;
 }
 
@@ -171,10 +174,12 @@ bool Session::end_step() {
     if (!m_options.step_screenshots || !m_booted) return true;
     char number[16];
     std::snprintf(number, sizeof number, "%02d", m_step);
-    fs::path path = output_path(std::string(number) + "-" + slug(m_step_text) + ".png");
+    OutputPath out = output_path(std::string(number) + "-" + slug(m_step_text) + ".png");
+    if (!out.path) return fail_plain("step " + std::to_string(m_step) + ": screenshot: " + out.error);
+    const fs::path& path = *out.path;
     if (auto problem = screenshot(path, 2)) return fail_plain("step " + std::to_string(m_step) + ": screenshot: " + *problem);
-    if (m_narrator) m_narrator->note("screenshot: " + path.string());
-    else m_out << path.string() << "\n";
+    if (m_narrator) m_narrator->note("screenshot: " + out.shown.string());
+    else m_out << out.shown.string() << "\n";
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "json/json_value.h"
 #include "runner/device_root.h"
 #include "runner/narrator.h"
+#include "runner/output_paths.h"
 #include "runner/person.h"
 #include "scenario/scenario.h"
 #include "springboard/device.h"
@@ -28,7 +29,7 @@
 namespace sim::runner {
 
 struct RunOptions {
-    // Where relative state, tree and screenshot file names go.
+    // Where the files a run writes go; nothing is written anywhere else.
     std::filesystem::path out_dir = ".";
     std::filesystem::path template_dir;
     // Use and keep this device root instead of a fresh one.
@@ -61,6 +62,9 @@ public:
     // "FILE:LINE: message" (or "FILE: message") on the error stream; answers false.
     bool fail(const scenario::Command& command, const std::string& message);
     bool fail_plain(const std::string& message);
+    // "FILE: warning: message" on the error stream; the run goes on.
+    void warn(const std::string& message);
+    const RunOptions& options() const { return m_options; }
     // A refusal ("the finger is still down") as the command's failure, after its
     // word; true when there is none.
     bool refused(const scenario::Command& command, const std::optional<std::string>& problem);
@@ -83,8 +87,9 @@ public:
     bool begin_step(const std::string& text);
 
     json::Value state() const { return state::build_state(m_facts); }
-    // The path a file name of the scenario stands for.
-    std::filesystem::path output_path(const std::string& name) const;
+    // The host path a file name stands for under the output folder; the reason when
+    // it would lead anywhere else (runner/output_paths.h).
+    OutputPath output_path(const std::string& name) const;
     // To the output stream when the command names no file, else into that file.
     bool write_text(const scenario::Command& command, const std::string& text);
     // Writes a screenshot of the screen now; the reason when it cannot.

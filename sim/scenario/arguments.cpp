@@ -8,9 +8,9 @@ bool Arguments::arity(std::size_t low, std::size_t high, const char* usage) {
 }
 
 bool Arguments::point(std::size_t first, CGPoint& out, const char* what) {
-    auto x = m_values.number(arg(first), what);
+    auto x = m_values.coordinate(arg(first), what);
     if (!x) return false;
-    auto y = m_values.number(arg(first + 1), what);
+    auto y = m_values.coordinate(arg(first + 1), what);
     if (!y) return false;
     out = CGPoint{*x, *y};
     return true;

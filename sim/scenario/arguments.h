@@ -24,6 +24,8 @@ namespace sim::scenario {
 inline constexpr double max_wait_seconds = 86'400;
 inline constexpr double max_hold_seconds = 3'600;
 inline constexpr long max_drag_steps = 1'000;
+// An expectation's tolerance (~=), from 0.
+inline constexpr double max_tolerance = 10'000;
 
 class Arguments {
 public:
@@ -49,7 +51,8 @@ public:
     bool arity(std::size_t low, std::size_t high, const char* usage);
     // No arguments, else "WORD: expected `WORD`".
     bool none() { return arity(0, 0, verb_word().c_str()); }
-    // Arguments first and first + 1 as a point.
+    // Arguments first and first + 1 as a point (or distance), each a coordinate
+    // within max_coordinate.
     bool point(std::size_t first, CGPoint& out, const char* what);
     // A word that may not be empty ("WORD: the WHAT is empty").
     bool identifier(std::size_t i, const char* what, std::string& out);

@@ -65,6 +65,9 @@ enum class Verb {
 
 enum class WindowPart { close, min, max };
 
+// expect's operators, in the order of their table (verbs/expectation.cpp).
+enum class ExpectOperator { equal, not_equal, less, less_equal, greater, greater_equal, near, contains, matches };
+
 struct Command {
     Verb verb = Verb::step;
     int line = 0;
@@ -103,8 +106,11 @@ struct Command {
     bool suspended = false;  // launch
     double scale = 2;        // screenshot
 
-    // expect: the expected value (the path is in `name`) and its text as written.
+    // expect: the operator, the expected value (the path is in `name`), its
+    // tolerance for ~=, and the operator and value as written.
+    ExpectOperator expect_operator = ExpectOperator::equal;
     json::Value expected;
+    double tolerance = 0;
     std::string expected_text;
 };
 

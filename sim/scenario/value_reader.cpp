@@ -23,6 +23,34 @@ std::optional<double> ValueReader::number(const std::string& word, const char* w
     return value;
 }
 
+namespace {
+
+// "10000", "0.5": a bound as people write it.
+std::string bound_text(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::optional<double> ValueReader::number_in(const std::string& word, const char* what, double low, double high,
+                                             const char* unit) {
+    auto value = number(word, what);
+    if (!value) return std::nullopt;
+    if (*value < low || *value > high) {
+        fail(std::string(what) + " " + word + " is out of range (" + bound_text(low) + " to " + bound_text(high) +
+             (*unit ? " " : "") + unit + ")");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> ValueReader::coordinate(const std::string& word, const char* what) {
+    return number_in(word, what, -max_coordinate, max_coordinate, "points");
+}
+
 std::optional<long> ValueReader::integer(const std::string& word, const char* what, long low, long high) {
     long value = 0;
     auto [ptr, error] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -50,21 +78,27 @@ std::optional<double> ValueReader::seconds(const std::string& word, const char* 
 }
 
 std::optional<CGRect> ValueReader::rect(const std::string& text, const char* what) {
-    std::vector<double> parts;
-    for (const std::string& part : split_commas(text)) {
-        auto value = number(part, what);
-        if (!value) return std::nullopt;
-        parts.push_back(*value);
-    }
+    std::vector<std::string> parts = split_commas(text);
     if (parts.size() != 4) {
         fail(std::string(what) + " needs four numbers X,Y,W,H, not \"" + text + "\"");
         return std::nullopt;
     }
-    if (parts[2] <= 0 || parts[3] <= 0) {
+    double values[4] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto value = number(parts[i], what);
+        if (!value) return std::nullopt;
+        values[i] = *value;
+    }
+    if (values[2] <= 0 || values[3] <= 0) {
         fail(std::string(what) + " " + text + " needs a positive width and height");
         return std::nullopt;
     }
-    return CGRect{{parts[0], parts[1]}, {parts[2], parts[3]}};
+    const std::string name = std::string(what) + " " + text + ":";
+    const std::string x = name + " X", y = name + " Y", w = name + " the width", h = name + " the height";
+    if (!coordinate(parts[0], x.c_str()) || !coordinate(parts[1], y.c_str()) ||
+        !number_in(parts[2], w.c_str(), 0, max_extent, "points") || !number_in(parts[3], h.c_str(), 0, max_extent, "points"))
+        return std::nullopt;
+    return CGRect{{values[0], values[1]}, {values[2], values[3]}};
 }
 
 std::optional<std::vector<springboard::LayerKind>> ValueReader::layer_list(const std::string& text) {

@@ -10,6 +10,9 @@ namespace {
 constexpr const char* s_introduction = R"(
 scenario language: one command per line; '#' starts a comment; words are split by
 spaces; "double quotes" hold text with spaces. Points are screen points.
+Numbers: X Y, DX DY and a frame's X,Y from -10000 to 10000 points; a frame's W,H
+above 0 up to 10000; window numbers N from 0 to 1000000; the others as their lines
+say. A number outside its range stops the scenario before anything runs.
 )";
 
 constexpr const char* s_closing = R"(
@@ -30,7 +33,7 @@ const Section s_sections[] = {
      "turn; work that falls due while the clock advances runs on the way; after each\n"
      "command the work due at that instant runs):\n",
      "  (reading commands take no time)\n"},
-    {When::anywhere, "anywhere:\n", ""},
+    {When::anywhere, "\nbefore or after boot:\n", ""},
 };
 
 // Usages stand two spaces in; texts start at this column.

@@ -1,11 +1,14 @@
 #include "verbs/readings.h"
 
+#include <algorithm>
+
 #include "json/json_path.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "runner/session.h"
 #include "screenshot/screenshot.h"
 #include "state/tree_dump.h"
+#include "verbs/expectation.h"
 
 namespace sim::verbs::readings {
 namespace {
@@ -15,22 +18,27 @@ using scenario::Arguments;
 using scenario::Command;
 using scenario::Verb;
 
-// Numbers of an expectation compare within this.
-constexpr double expect_tolerance = 1e-9;
-
 std::string shortened(std::string text, std::size_t limit = 400) {
     if (text.size() > limit) text = text.substr(0, limit) + "…";
     return text;
 }
 
+// A file under --out; what the name alone shows is refused here, before anything
+// runs, and the session resolves its links when it writes.
+bool output_file(Arguments& a, std::size_t i, Command& c) {
+    if (auto problem = runner::output_name_problem(a.arg(i))) return a.fail(a.verb_word() + ": " + *problem);
+    c.name = a.arg(i);
+    return true;
+}
+
 bool parse_output_file(Arguments& a, Command& c) {
     if (!a.arity(0, 1, c.verb == Verb::state ? "state [FILE]" : "tree [FILE]")) return false;
-    return a.count() == 0 || a.identifier(0, "file name", c.name);
+    return a.count() == 0 || output_file(a, 0, c);
 }
 
 bool parse_screenshot(Arguments& a, Command& c) {
     if (!a.arity(1, 2, "screenshot FILE.png [scale=N]")) return false;
-    if (!a.identifier(0, "file name", c.name)) return false;
+    if (!output_file(a, 0, c)) return false;
     if (a.count() == 1) return true;
     std::string key, value;
     if (!scenario::split_option(a.arg(1), key, value) || key != "scale")
@@ -42,27 +50,59 @@ bool parse_screenshot(Arguments& a, Command& c) {
     return true;
 }
 
+// `expect PATH OP VALUE [TOLERANCE]`. The value is JSON, taken from the line as
+// written: it may hold spaces and quotes of its own.
 bool parse_expect(Arguments& a, Command& c) {
-    // The value is JSON, taken from the line as written: it may hold spaces and
-    // quotes of its own.
+    const std::string usage = "expect: expected `expect PATH OP VALUE` (OP " + expectation::operator_list() + ")";
     std::string_view rest = a.rest();
-    std::size_t eq = rest.find("==");
-    if (eq == std::string_view::npos) return a.fail("expect: expected `expect PATH == VALUE`");
-    std::string path = scenario::trim(rest.substr(0, eq));
-    if (path.empty()) return a.fail("expect: the path is missing before ==");
-    if (path.find_first_of(" \t") != std::string::npos) return a.fail("expect: the path \"" + path + "\" holds a space");
-    std::string_view value_text = rest.substr(eq + 2);
-    std::size_t start = value_text.find_first_not_of(" \t\r");
-    if (start == std::string_view::npos) return a.fail("expect: the value is missing after ==");
-    value_text = value_text.substr(start);
+    std::size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return a.fail(usage);
+    rest.remove_prefix(start);
+    std::size_t path_end = std::min(rest.find_first_of(" \t=!<>~"), rest.size());
+    std::string path(rest.substr(0, path_end));
+    if (path.empty() || path[0] == '#') return a.fail(usage);
+    rest.remove_prefix(path_end);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    auto op = expectation::find_operator(rest);
+    if (!op) {
+        std::string next = scenario::trim(scenario::strip_comment(rest));
+        if (next.empty()) return a.fail(usage);
+        // "expect a b == 1": an operator further on means the path went on.
+        for (std::size_t at = 1; at < next.size(); ++at)
+            if ((next[at - 1] == ' ' || next[at - 1] == '\t') && expectation::find_operator(next.substr(at)))
+                return a.fail("expect: the path \"" + path + " " + scenario::trim(next.substr(0, at)) + "\" holds a space");
+        return a.fail(usage + ", not \"" + next.substr(0, next.find_first_of(" \t")) + "\" after the path");
+    }
+    const char* word = expectation::operator_word(op->op);
+    std::string_view value_text = rest.substr(op->length);
+    std::size_t value_start = value_text.find_first_not_of(" \t\r");
+    if (value_start == std::string_view::npos || value_text[value_start] == '#')
+        return a.fail("expect: the value is missing after " + std::string(word));
+    value_text.remove_prefix(value_start);
     json::ParseResult parsed = json::parse_prefix(value_text);
     if (!parsed.value) return a.fail("expect: the value is not JSON: " + parsed.error);
+    if (auto problem = expectation::value_problem(op->op, *parsed.value)) return a.fail("expect: " + *problem);
     std::string_view after = value_text.substr(parsed.consumed);
+    std::size_t consumed = parsed.consumed;
+    if (expectation::takes_tolerance(op->op)) {
+        std::string_view tail = after.substr(std::min(after.find_first_not_of(" \t"), after.size()));
+        std::size_t word_end = std::min(tail.find_first_of(" \t\r#"), tail.size());
+        std::string tolerance_word(tail.substr(0, word_end));
+        if (tolerance_word.empty())
+            return a.fail("expect: " + std::string(word) + " needs a tolerance after the value (`~= 195 0.5`)");
+        auto tolerance = a.values().number_in(tolerance_word, "the tolerance", 0, scenario::max_tolerance, "");
+        if (!tolerance) return false;
+        c.tolerance = *tolerance;
+        consumed += after.size() - tail.size() + word_end;
+        after = tail.substr(word_end);
+        after.remove_prefix(std::min(after.find_first_not_of(" \t\r"), after.size()));
+    }
     if (!after.empty() && after[0] != '#')
         return a.fail("expect: unexpected text after the value: \"" + scenario::trim(after) + "\"");
     c.name = path;
+    c.expect_operator = op->op;
     c.expected = std::move(*parsed.value);
-    c.expected_text = scenario::trim(value_text.substr(0, parsed.consumed));
+    c.expected_text = std::string(word) + " " + scenario::trim(value_text.substr(0, consumed));
     return true;
 }
 
@@ -70,8 +110,8 @@ bool run_expect(Session& s, const Command& c) {
     json::Value now = s.state();
     json::PathResult found = json::resolve(now, c.name);
     if (!found.value) return s.fail(c, "expect " + c.name + ": " + found.error);
-    if (!json::equal_within(*found.value, c.expected, expect_tolerance))
-        return s.fail(c, "expect " + c.name + " == " + c.expected_text + ": got " +
+    if (!expectation::holds(c.expect_operator, *found.value, c.expected, c.tolerance))
+        return s.fail(c, "expect " + c.name + " " + c.expected_text + ": got " +
                              shortened(json::write(*found.value, json::Style::compact)));
     return true;
 }
@@ -98,7 +138,9 @@ const Handlers screenshot{
     .parse = parse_screenshot,
     .run =
         [](Session& s, const Command& c) {
-            if (auto problem = s.screenshot(s.output_path(c.name), c.scale)) return s.fail(c, "screenshot: " + *problem);
+            runner::OutputPath out = s.output_path(c.name);
+            if (!out.path) return s.fail(c, "screenshot: " + out.error);
+            if (auto problem = s.screenshot(*out.path, c.scale)) return s.fail(c, "screenshot: " + *problem);
             return true;
         },
 };

@@ -1,5 +1,7 @@
 #include "verbs/scenario_runner.h"
 
+#include <algorithm>
+
 #include "dispatch/dispatch_control.h"
 #include "verbs/verb_table.h"
 
@@ -9,7 +11,23 @@ ScenarioRunner::ScenarioRunner(const scenario::Scenario& scenario, runner::RunOp
                                std::ostream& err)
     : m_scenario(scenario), m_session(scenario.file, std::move(options), out, err) {}
 
+bool ScenarioRunner::admitted() {
+    const auto& commands = m_scenario.commands;
+    auto has = [&](scenario::Verb verb) {
+        return std::any_of(commands.begin(), commands.end(), [&](const auto& c) { return c.verb == verb; });
+    };
+    const runner::RunOptions& options = m_session.options();
+    if (commands.empty()) m_session.warn("the scenario is empty (only blank lines and comments)");
+    else if (!options.boot_if_needed && !has(scenario::Verb::boot))
+        return m_session.fail_plain("the scenario never boots: a `boot` line after its settings starts the device");
+    if (options.step_screenshots && !has(scenario::Verb::step))
+        m_session.warn("--step-screenshots: the scenario has no `step` lines, so no step screenshots are written");
+    return true;
+}
+
 bool ScenarioRunner::run() {
+    if (!admitted()) return false;
+    if (m_scenario.commands.empty() && !m_session.options().boot_if_needed) return true;
     if (!m_session.prepare()) return false;
     for (const scenario::Command& command : m_scenario.commands)
         if (!execute(command)) return false;

@@ -7,6 +7,8 @@
 // instant; reading commands and steps take no time. Only `wait`, touches and
 // gestures move the clock (see the help for each command's share).
 //
+// A scenario with lines but no `boot` does not run (unless the run boots at its
+// end); an empty one, and --step-screenshots without `step` lines, are warned of.
 // A line that cannot be done stops the run with "FILE:LINE: what is wrong" on the
 // error stream; whatever was written before stays.
 //
@@ -37,10 +39,13 @@ public:
     std::optional<std::string> screenshot(const std::filesystem::path& file, double scale) {
         return m_session.screenshot(file, scale);
     }
-    // The path a file name of the scenario stands for.
-    std::filesystem::path output_path(const std::string& name) const { return m_session.output_path(name); }
+    // The host path a file name stands for under the output folder, or the reason.
+    runner::OutputPath output_path(const std::string& name) const { return m_session.output_path(name); }
 
 private:
+    // What the whole scenario shows before anything runs: no boot is an error; an
+    // empty scenario, and step screenshots asked of one without steps, are warned of.
+    bool admitted();
     bool execute(const scenario::Command& command);
 
     const scenario::Scenario& m_scenario;

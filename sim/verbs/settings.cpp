@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runner/device_root.h"
 #include "runner/session.h"
 
 namespace sim::verbs::settings {
@@ -11,11 +12,19 @@ using runner::Session;
 using scenario::Arguments;
 using scenario::Command;
 
+// The oldest system the home screen models; later ones than it knows behave as the
+// latest it knows (`vantric-sim info` lists what differs).
+constexpr device::OSVersion oldest_os{12, 0, 0};
+constexpr long max_os_part = 99;
+
 bool parse_os(Arguments& a, Command& c) {
     if (!a.arity(1, 1, "os MAJOR.MINOR[.PATCH]")) return false;
     auto version = device::parse_os_version(a.arg(0));
     if (!version || a.arg(0).find('.') == std::string::npos)
         return a.fail("os: bad version \"" + a.arg(0) + "\" (major.minor or major.minor.patch, e.g. 15.0)");
+    if (*version < oldest_os || version->major > max_os_part || version->minor > max_os_part ||
+        version->patch > max_os_part)
+        return a.fail("os: " + a.arg(0) + " is out of range (12.0 to 99.99.99)");
     c.os = *version;
     return true;
 }
@@ -37,7 +46,7 @@ bool parse_screen(Arguments& a, Command& c) {
     if (!w) return false;
     auto h = a.values().number(size.substr(x + 1), "the screen height");
     if (!h) return false;
-    if (*w <= 0 || *h <= 0 || *w > 10'000 || *h > 10'000)
+    if (*w < 1 || *h < 1 || *w > scenario::max_extent || *h > scenario::max_extent)
         return a.fail("screen: " + size + " is out of range (1 to 10000 points a side)");
     c.screen = CGSize{*w, *h};
     return true;
@@ -103,14 +112,24 @@ std::optional<std::string> admit_app(const Command& c, const scenario::Scenario&
     return std::nullopt;
 }
 
+// A device path a scenario may change: the root's marker is the simulator's.
+bool changeable_device_path(Arguments& a, Command& c) {
+    if (!a.device_path(0, c.device_path)) return false;
+    std::filesystem::path path(c.device_path);
+    auto first = path.relative_path().begin();
+    if (first != path.relative_path().end() && *first == runner::device_root_marker)
+        return a.fail(a.verb_word() + ": " + c.device_path + " is the simulator's mark of a device root it filled");
+    return true;
+}
+
 bool parse_file(Arguments& a, Command& c) {
     if (!a.arity(2, 2, "file DEVICE_PATH HOST_PATH")) return false;
-    return a.device_path(0, c.device_path) && a.host_path(1, c.host_path);
+    return changeable_device_path(a, c) && a.host_path(1, c.host_path);
 }
 
 bool parse_remove(Arguments& a, Command& c) {
     if (!a.arity(1, 1, "remove DEVICE_PATH")) return false;
-    return a.device_path(0, c.device_path);
+    return changeable_device_path(a, c);
 }
 
 bool parse_without_class(Arguments& a, Command& c) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The device's settings and files, gathered before `boot`, and `boot` itself:
-// os, idiom, screen, app, file, remove, without-class, keepalive, boot.
+// The device's settings, gathered before `boot`, its files, changed before or after
+// it, and `boot` itself: os, idiom, screen, app, file, remove, without-class,
+// keepalive, boot.
 //
 // Thread rule: main thread only.
 

@@ -15,18 +15,25 @@ using enum Effect;
 
 constexpr VerbRow s_rows[] = {
     {Verb::os, "os", before_boot, configures, &settings::os,
-     {{"os 15.0", "OS version, major.minor[.patch] (default 15.0)"}}},
+     {{"os 15.0", "OS version, major.minor[.patch] from 12.0 to 99.99.99\n"
+                  "(default 15.0; `vantric-sim info` lists what differs)"}}},
     {Verb::idiom, "idiom", before_boot, configures, &settings::idiom, {{"idiom phone|pad", "default phone"}}},
     {Verb::screen, "screen", before_boot, configures, &settings::screen,
-     {{"screen WxH", "points (default 390x844 phone, 820x1180 pad)"}}},
+     {{"screen WxH", "points, 1 to 10000 a side (default 390x844 phone,\n"
+                     "820x1180 pad)"}}},
     {Verb::app, "app", before_boot, configures, &settings::app,
      {{"app ID \"Name\" [running] [frame=X,Y,W,H] [orientation=1-4] [layers=app,external,keyboard]\n"
        "    [medusa=yes|no] [launch=SECONDS] [shortcuts=none|\"Title,Title\"]",
-       "an installed app (launch: time from launch to scene)"}}},
-    {Verb::file, "file", before_boot, configures, &settings::file,
-     {{"file DEVICE_PATH HOST_PATH", "copy a host file (relative to the scenario) into the device"}}},
-    {Verb::remove, "remove", before_boot, configures, &settings::remove,
-     {{"remove DEVICE_PATH", "delete a device file or folder (e.g. the default theme)"}}},
+       "an installed app; frame: its scene's (default the screen);\n"
+       "launch: 0 to 86400 s from launch to scene (default 0.5)"}}},
+    {Verb::file, "file", anywhere, configures, &settings::file,
+     {{"file DEVICE_PATH HOST_PATH", "copy a host file (relative to the scenario) into the\n"
+                                     "device; +0"}}},
+    {Verb::remove, "remove", anywhere, configures, &settings::remove,
+     {{"remove DEVICE_PATH", "delete a device file or folder (e.g. the default theme);\n"
+                             "+0. After boot the home screen sees a change when it\n"
+                             "next reads the file: the scale mode at the next layout\n"
+                             "pass, the theme only at a boot (`reboot`)"}}},
     {Verb::without_class, "without-class", before_boot, configures, &settings::without_class,
      {{"without-class NAME", "a home-screen class that does not exist on this device"}}},
     {Verb::keepalive, "keepalive", before_boot, configures, &settings::keepalive,
@@ -37,7 +44,8 @@ constexpr VerbRow s_rows[] = {
                "the clock reads 0 from here"}}},
 
     {Verb::wait, "wait", after_boot, acts, &touches::wait,
-     {{"wait SECONDS", "+SECONDS: the only command that lets time pass by itself"}}},
+     {{"wait SECONDS", "+SECONDS (0 to 86400): the only command that lets time\n"
+                       "pass by itself"}}},
     {Verb::touch_down, "touch", after_boot, acts, &touches::touch_down,
      {{"touch down X Y | touch move X Y | touch up", "one touch event each; +0"}}},
     {Verb::touch_move, "touch", after_boot, acts, &touches::touch_move, {}},
@@ -46,10 +54,11 @@ constexpr VerbRow s_rows[] = {
     {Verb::doubletap, "doubletap", after_boot, acts, &touches::doubletap,
      {{"doubletap X Y", "two taps 0.15 s apart; +0.2 s"}}},
     {Verb::longpress, "longpress", after_boot, acts, &touches::longpress,
-     {{"longpress X Y [SECONDS]", "down, hold (default 0.6 s), up; +hold"}}},
+     {{"longpress X Y [SECONDS]", "down, hold (default 0.6 s, above 0 up to 3600), up;\n"
+                                  "+hold"}}},
     {Verb::drag, "drag", after_boot, acts, &touches::drag,
-     {{"drag X1 Y1 X2 Y2 [STEPS]", "down, STEPS moves (default 10) 16 ms apart, 16 ms, up;\n"
-                                   "+(STEPS+1) x 16 ms"}}},
+     {{"drag X1 Y1 X2 Y2 [STEPS]", "down, STEPS moves (1 to 1000, default 10) 16 ms apart,\n"
+                                   "16 ms, up; +(STEPS+1) x 16 ms"}}},
     {Verb::switcher, "switcher", after_boot, acts, &home_screen::switcher,
      {{"switcher | home", "open the app switcher | close it (and any quick-action\n"
                           "menu); +0"}}},
@@ -91,11 +100,20 @@ constexpr VerbRow s_rows[] = {
      {{"state [FILE]", "the state JSON, to FILE (under --out) or standard output"}}},
     {Verb::tree, "tree", after_boot, reads, &readings::tree, {{"tree [FILE]", "the view-tree dump, likewise"}}},
     {Verb::screenshot, "screenshot", after_boot, reads, &readings::screenshot,
-     {{"screenshot FILE.png [scale=N]", "a picture of the screen (default scale 2)"}}},
+     {{"screenshot FILE.png [scale=N]", "a picture of the screen, under --out (scale above\n"
+                                        "0 up to 8, default 2)"}}},
     {Verb::expect, "expect", after_boot, reads, &readings::expect,
-     {{"expect PATH == VALUE", "PATH a dotted path into the state JSON (windows.0.frame,\n"
-                               "windows.length, live.FWWindowView); VALUE JSON; numbers\n"
-                               "compare within 1e-9"}}},
+     {{"expect PATH OP VALUE", "PATH a dotted path into the state JSON (windows.0.frame,\n"
+                               "windows.length, live.FWWindowView); VALUE JSON; a failing\n"
+                               "expectation prints the value found. OP:\n"
+                               "  == !=        the same value or not (numbers within 1e-9)\n"
+                               "  < <= > >=    numbers\n"
+                               "  ~= V TOL     the same value, numbers within TOL\n"
+                               "               (0 to 10000): `~= 195 0.5`\n"
+                               "  contains     a string holds the string VALUE, or an\n"
+                               "               array an element equal to VALUE\n"
+                               "  matches      a string matches the regular expression\n"
+                               "               VALUE, a JSON string (\"^No\")"}}},
 
     {Verb::step, "step", anywhere, marks, &readings::step,
      {{"step \"TEXT\"", "starts a step of the story, for --summary and\n"

@@ -27,7 +27,9 @@ enum class When { before_boot, after_boot, anywhere };
 
 // What a command does, which decides how the runner brackets it.
 enum class Effect {
-    configures,  // a device setting or file, gathered before boot; no clock yet
+    configures,  // a device setting, gathered before boot, or a device file, changed
+                 // where it stands (after boot the device sees it at its next read);
+                 // takes no time
     boots,       // boots the device, which runs what is due then; the clock reads 0 from here
     acts,        // a person or the system acts: the summary tells it, and after it the work
                  // due at that instant runs; the clock moves as its help line says

@@ -77,7 +77,7 @@ TEST_F(SimCli, ScenariosThatCannotRunNameTheirLine) {
         {"boot\nwait 0.1O\n", "bad.scenario:2: bad number \"0.1O\" for the wait"},
         {"expect windows.length == 0\nboot\n", "bad.scenario:1: expect before boot"},
         {"file /var/mobile/x.plist missing.plist\nboot\n", "bad.scenario:1: file: no such file "},
-        {"remove /var/mobile/none.plist\n", "bad.scenario:1: remove: no device file /var/mobile/none.plist"},
+        {"remove /var/mobile/none.plist\nboot\n", "bad.scenario:1: remove: no device file /var/mobile/none.plist"},
         {"app com.example.notes Notes running\nboot\nswitcher\nlongpress-card com.example.none\n",
          "bad.scenario:4: longpress-card: the switcher has no card for com.example.none (cards: com.example.notes)"},
         {"boot\nbutton 0 close\n", "bad.scenario:2: button: there is no floating window 0 (none is open)"},

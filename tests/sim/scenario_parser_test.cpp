@@ -152,7 +152,8 @@ TEST(ScenarioParser, ReportsMistakesWithFileAndLine) {
         {"boot\nbutton first close", "t.scenario:2: bad number \"first\" for window number"},
         {"boot\ntitle 0 fling 1 2", "t.scenario:2: title: unknown action \"fling\""},
         {"boot\nstretch 0 tap", "t.scenario:2: stretch: unknown action \"tap\""},
-        {"boot\nexpect windows.length = 1", "t.scenario:2: expect: expected `expect PATH == VALUE`"},
+        {"boot\nexpect windows.length = 1", "t.scenario:2: expect: expected `expect PATH OP VALUE` (OP ==, !=, <, <=, >, >=, "
+                                           "~=, contains or matches), not \"=\" after the path"},
         {"boot\nexpect windows.length == [1,", "t.scenario:2: expect: the value is not JSON"},
         {"boot\nexpect windows.length ==", "t.scenario:2: expect: the value is missing"},
         {"boot\nexpect a b == 1", "t.scenario:2: expect: the path \"a b\" holds a space"},
