@@ -101,6 +101,146 @@ TEST_F(SimCli, ScenariosThatCannotRunNameTheirLine) {
     }
 }
 
+TEST_F(SimCli, AFailingExpectationPrintsTheValueFound) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"expect windows.length != 1", "bad.scenario:7: expect windows.length != 1: got 1"},
+        {"expect windows.0.frame.2 < 195", "expect windows.0.frame.2 < 195: got 195"},
+        {"expect windows.0.frame.2 <= 194.5", "expect windows.0.frame.2 <= 194.5: got 195"},
+        {"expect windows.0.frame.3 > 448", "expect windows.0.frame.3 > 448: got 448"},
+        {"expect windows.0.title >= 1", "expect windows.0.title >= 1: got \"Notes\""},
+        {"expect windows.0.frame ~= [0, 100, 195, 447] 0.5", "~= [0, 100, 195, 447] 0.5: got [0,100,195,448]"},
+        {"expect windows.0.title contains \"Maps\"", "expect windows.0.title contains \"Maps\": got \"Notes\""},
+        {"expect windows.0.frame contains 447", "contains 447: got [0,100,195,448]"},
+        {"expect clock contains 0", "contains 0: got 0.8"},
+        {"expect windows.0.title matches \"^otes\"", "matches \"^otes\": got \"Notes\""},
+        {"expect windows.0.frame matches \"1\"", "matches \"1\": got [0,100,195,448]"},
+    };
+    for (const Case& c : cases) {
+        write("bad.scenario", std::string("app com.example.notes Notes running\nboot\nswitcher\n"
+                                          "longpress-card com.example.notes\nhome\nwait 0.2\n") +
+                                  c.line + "\n");
+        Outcome outcome = sim({"run", "bad.scenario"});
+        EXPECT_EQ(outcome.status, 1) << c.line;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.line << "\n  stderr: " << outcome.err;
+    }
+}
+
+TEST_F(SimCli, NoBootIsAnErrorAndAnEmptyScenarioOrStepScreenshotsWithoutStepsAWarning) {
+    write("settings.scenario", "os 14.8\napp com.example.notes Notes running\n");
+    Outcome unbooted = sim({"run", "settings.scenario", "--out", "out"});
+    EXPECT_EQ(unbooted.status, 1);
+    EXPECT_EQ(unbooted.err, "settings.scenario: the scenario never boots: a `boot` line after its settings starts the device\n");
+    EXPECT_FALSE(fs::exists(m_dir / "out"));
+
+    write("empty.scenario", "# nothing yet\n\n");
+    Outcome empty = sim({"run", "empty.scenario"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.err, "empty.scenario: warning: the scenario is empty (only blank lines and comments)\n");
+
+    write("plain.scenario", "boot\nexpect windows.length == 0\n");
+    Outcome stepless = sim({"run", "plain.scenario", "--step-screenshots", "--out", "out"});
+    EXPECT_EQ(stepless.status, 0);
+    EXPECT_NE(stepless.err.find("plain.scenario: warning: --step-screenshots: the scenario has no `step` lines"),
+              std::string::npos)
+        << stepless.err;
+
+    // shot boots a scenario that never does, so there is nothing to say.
+    Outcome shot = sim({"shot", "settings.scenario", "--scale", "1"});
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    EXPECT_EQ(shot.err, "");
+}
+
+TEST_F(SimCli, FilesOutsideTheOutputFolderAreRefusedAndTheHostIsUntouched) {
+    fs::create_directories(m_dir / "out");
+    fs::create_directories(m_dir / "elsewhere");
+    fs::create_directory_symlink(m_dir / "elsewhere", m_dir / "out/away");
+    fs::create_symlink(m_dir / "elsewhere/planted.png", m_dir / "out/planted.png");
+    fs::create_symlink(m_dir / "elsewhere/01-open.png", m_dir / "out/01-open.png");
+    const fs::path far = "/nonexistent-vantric-sim-test";
+    ASSERT_FALSE(fs::exists(far));
+    struct Case {
+        std::string text;
+        std::string message;
+        bool step_screenshots = false;
+    };
+    const Case cases[] = {
+        {"boot\nscreenshot " + far.string() + "/dir/x.png\n", "bad.scenario:2: screenshot: the file name " + far.string() +
+                                                                "/dir/x.png is absolute"},
+        {"boot\nstate ../up.json\n", "bad.scenario:2: state: the file name ../up.json leads out of --out"},
+        {"boot\ntree shots/../../up.txt\n", "bad.scenario:2: tree: the file name shots/../../up.txt leads out of --out"},
+        {"boot\nstate fine.json\nstate away/x.json\n",
+         "bad.scenario:3: state: the file name away/x.json leads out of --out through a symbolic link (to " +
+             (m_dir / "elsewhere/x.json").string() + ")"},
+        {"boot\nscreenshot planted.png scale=1\n", "bad.scenario:2: screenshot: the file name planted.png leads out"},
+        {"boot\nstep open\nwait 0.1\n", "bad.scenario: step 1: screenshot: the file name 01-open.png leads out", true},
+    };
+    for (const Case& c : cases) {
+        write("bad.scenario", c.text);
+        std::vector<std::string> arguments{"run", "bad.scenario", "--out", "out"};
+        if (c.step_screenshots) arguments.push_back("--step-screenshots");
+        Outcome outcome = sim(arguments);
+        EXPECT_EQ(outcome.status, 1) << c.text;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.text << "\n  stderr: " << outcome.err;
+    }
+    EXPECT_FALSE(fs::exists(far));
+    EXPECT_FALSE(fs::exists(m_dir / "up.json"));
+    EXPECT_FALSE(fs::exists(m_dir / "up.txt"));
+    EXPECT_TRUE(fs::is_empty(m_dir / "elsewhere"));
+    EXPECT_TRUE(fs::exists(m_dir / "out/fine.json"));
+
+    write("pad.scenario", "idiom pad\n");
+    Outcome absolute = sim({"shot", "pad.scenario", "--png", "/tmp/x.png"});
+    EXPECT_EQ(absolute.status, 2);
+    EXPECT_NE(absolute.err.find("--png: the file name /tmp/x.png is absolute"), std::string::npos) << absolute.err;
+    Outcome linked = sim({"shot", "pad.scenario", "--out", "out", "--png", "planted.png"});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_NE(linked.err.find("pad.scenario: --png: the file name planted.png leads out of --out through a symbolic link"),
+              std::string::npos)
+        << linked.err;
+    EXPECT_TRUE(fs::is_empty(m_dir / "elsewhere"));
+}
+
+// A device root that vantric-sim did not fill is refused before anything in it
+// changes: `remove /docs` once deleted a person's scratch/docs.
+TEST_F(SimCli, AGivenFolderThatIsNoDeviceRootIsRefusedUntouched) {
+    fs::create_directories(m_dir / "scratch/docs");
+    write("scratch/docs/notes.txt", "mine\n");
+    write("wipe.scenario", "remove /docs\nboot\n");
+    Outcome refused = sim({"run", "wipe.scenario", "--device", "scratch"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("wipe.scenario: the device root scratch is not empty and vantric-sim did not fill it (it "
+                               "has no .vantric-sim-device)"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read_file(m_dir / "scratch/docs/notes.txt"), "mine\n");
+    std::size_t entries = 0;
+    for (auto it = fs::recursive_directory_iterator(m_dir / "scratch"); it != fs::recursive_directory_iterator(); ++it)
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "nothing was added";
+
+    write("file-root", "a file\n");
+    Outcome not_a_folder = sim({"run", "wipe.scenario", "--device", "file-root"});
+    EXPECT_EQ(not_a_folder.status, 1);
+    EXPECT_NE(not_a_folder.err.find("the device root file-root is not a folder"), std::string::npos) << not_a_folder.err;
+    EXPECT_EQ(read_file(m_dir / "file-root"), "a file\n");
+
+    // A root the simulator filled, kept from a fresh run, carries the marker.
+    write("plain.scenario", "boot\n");
+    Outcome kept = sim({"run", "plain.scenario", "--keep"});
+    const std::string said = "the device root is kept at ";
+    std::size_t at = kept.err.find(said);
+    ASSERT_NE(at, std::string::npos) << kept.err;
+    fs::path root = kept.err.substr(at + said.size(), kept.err.find('\n', at) - at - said.size());
+    EXPECT_TRUE(fs::is_regular_file(root / ".vantric-sim-device"));
+    Outcome reused = sim({"run", "plain.scenario", "--device", root.string()});
+    EXPECT_EQ(reused.status, 0) << reused.err;
+    fs::remove_all(root);
+}
+
 TEST_F(SimCli, AMissingScenarioAndABadCommandLine) {
     Outcome missing = sim({"run", "nope.scenario"});
     EXPECT_EQ(missing.status, 1);
@@ -146,6 +286,7 @@ TEST_F(SimCli, AGivenDeviceRootIsFilledOnceAndKept) {
     Outcome first = sim({"run", "first.scenario", "--device", "device"});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(fs::exists(m_dir / "device/Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib"));
+    EXPECT_TRUE(fs::is_regular_file(m_dir / "device/.vantric-sim-device"));
     EXPECT_FALSE(fs::exists(m_dir / "device/Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib"));
     // The second run uses the root as the first left it.
     Outcome second = sim({"run", "second.scenario", "--device", "device"});

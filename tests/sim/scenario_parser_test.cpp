@@ -193,6 +193,139 @@ TEST(ScenarioParser, ReportsMistakesWithFileAndLine) {
     }
 }
 
+// Every number of the language has a range the help states: its ends are taken,
+// and a step beyond either is refused before anything runs (a scene of 1e308
+// points once aborted the layout's arithmetic).
+TEST(ScenarioParser, EveryNumberHasItsRange) {
+    struct Case {
+        const char* inside;
+        const char* outside;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"os 12.0", "os 11.9", "os: 11.9 is out of range (12.0 to 99.99.99)"},
+        {"os 99.99.99", "os 100.0", "os: 100.0 is out of range"},
+        {"screen 1x10000", "screen 0.5x844", "screen: 0.5x844 is out of range (1 to 10000 points a side)"},
+        {"screen 10000x1", "screen 10001x1", "screen: 10001x1 is out of range"},
+        {"app a A frame=-10000,10000,10000,10000", "app a A frame=0,0,1e308,1e308",
+         "frame 0,0,1e308,1e308: the width 1e308 is out of range (0 to 10000 points)"},
+        {"app a A frame=0,0,390,10000", "app a A frame=0,0,390,1e100", "the height 1e100 is out of range"},
+        {"app a A frame=0,-10000,1,1", "app a A frame=-10000.5,0,1,1", "frame -10000.5,0,1,1: X -10000.5 is out of range"},
+        {"app a A launch=86400", "app a A launch=86401", "launch time 86401 is out of range (0 to 86400 seconds)"},
+        {"boot\nwait 86400", "boot\nwait 86401", "the wait 86401 is out of range"},
+        {"boot\ntap -10000 10000", "boot\ntap 10001 0", "the touch point 10001 is out of range (-10000 to 10000 points)"},
+        {"boot\ntouch down 0 -10000", "boot\ntouch down 0 -1e9", "the touch point -1e9 is out of range"},
+        {"boot\ndrag 0 0 10000 10000 1000", "boot\ndrag 0 0 1 1 1001", "steps 1001 is out of range (1 to 1000)"},
+        {"boot\nlongpress 1 2 3600", "boot\nlongpress 1 2 3600.5", "the hold 3600.5 is out of range"},
+        {"boot\nlongpress-card a 3600", "boot\nlongpress-card a 4000", "the hold 4000 is out of range"},
+        {"boot\ntitle 0 drag -10000 10000", "boot\ntitle 0 drag 20000 0", "the distance 20000 is out of range"},
+        {"boot\nstretch 1000000 drag 1 1", "boot\nstretch 1000001 drag 1 1", "window number 1000001 is out of range"},
+        {"boot\nscene a frame=0,0,10000,1", "boot\nscene a frame=0,0,10000.1,1", "the width 10000.1 is out of range"},
+        {"boot\nscreenshot a.png scale=8", "boot\nscreenshot a.png scale=8.5", "the scale must be at most 8"},
+        {"boot\nexpect clock ~= 1 10000", "boot\nexpect clock ~= 1 10001", "the tolerance 10001 is out of range (0 to 10000)"},
+    };
+    for (const Case& c : cases) {
+        ParseOutcome taken = parse_scenario(c.inside, "t.scenario", "/scenarios");
+        EXPECT_TRUE(taken.scenario) << c.inside << "\n  gave: " << taken.error;
+        ParseOutcome refused = parse_scenario(c.outside, "t.scenario", "/scenarios");
+        EXPECT_FALSE(refused.scenario) << c.outside;
+        EXPECT_NE(refused.error.find(c.message), std::string::npos) << c.outside << "\n  gave: " << refused.error;
+    }
+}
+
+TEST(ScenarioParser, ReadsEachExpectOperator) {
+    using enum ExpectOperator;
+    struct Case {
+        const char* line;
+        ExpectOperator op;
+        const char* value;  // compact JSON
+        double tolerance;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"expect windows.length == 1", equal, "1", 0, "== 1"},
+        {"expect windows.length==1", equal, "1", 0, "== 1"},
+        {"expect windows.length != 0 # open", not_equal, "0", 0, "!= 0"},
+        {"expect windows.0.frame.2 < 196", less, "196", 0, "< 196"},
+        {"expect clock <= 1.5", less_equal, "1.5", 0, "<= 1.5"},
+        {"expect clock>0", greater, "0", 0, "> 0"},
+        {"expect clock >= -2", greater_equal, "-2", 0, ">= -2"},
+        {"expect windows.0.frame ~= [0, 100, 195, 448] 0.5  # near", near, "[0,100,195,448]", 0.5,
+         "~= [0, 100, 195, 448] 0.5"},
+        {"expect windows.0.frame.2 ~= 195 0", near, "195", 0, "~= 195 0"},
+        {"expect windows.0.title contains \"ote\"", contains, "\"ote\"", 0, "contains \"ote\""},
+        {"expect loadedLibraries contains \"/a # b\"", contains, "\"/a # b\"", 0, "contains \"/a # b\""},
+        {"expect windows.0.title matches \"^N[a-z]+$\"", matches, "\"^N[a-z]+$\"", 0, "matches \"^N[a-z]+$\""},
+    };
+    for (const Case& c : cases) {
+        Scenario s = parsed(std::string("boot\n") + c.line);
+        ASSERT_EQ(s.commands.size(), 2u) << c.line;
+        const Command& command = s.commands[1];
+        EXPECT_EQ(command.expect_operator, c.op) << c.line;
+        EXPECT_EQ(json::write(command.expected, json::Style::compact), c.value) << c.line;
+        EXPECT_EQ(command.tolerance, c.tolerance) << c.line;
+        EXPECT_EQ(command.expected_text, c.written) << c.line;
+    }
+}
+
+TEST(ScenarioParser, RefusesAnExpectationItsOperatorCannotTest) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"expect clock < \"a\"", "expect: < compares numbers, and the value is a string"},
+        {"expect clock >= [1]", "expect: >= compares numbers, and the value is an array"},
+        {"expect clock ~= 1", "expect: ~= needs a tolerance after the value (`~= 195 0.5`)"},
+        {"expect clock ~= 1 # no tolerance", "expect: ~= needs a tolerance"},
+        {"expect clock ~= 1 -0.5", "the tolerance -0.5 is out of range"},
+        {"expect clock ~= 1 x", "bad number \"x\" for the tolerance"},
+        {"expect clock ~= 1 0.5 2", "unexpected text after the value: \"2\""},
+        {"expect x matches 5", "expect: matches takes a pattern as a JSON string"},
+        {"expect x matches \"[a-\"", "expect: the pattern is not a regular expression"},
+        {"expect x contains", "expect: the value is missing after contains"},
+        {"expect x containing \"a\"", "not \"containing\" after the path"},
+        {"expect == 1", "expect: expected `expect PATH OP VALUE`"},
+    };
+    for (const Case& c : cases) {
+        ParseOutcome outcome = parse_scenario(std::string("boot\n") + c.line, "t.scenario", "/scenarios");
+        EXPECT_FALSE(outcome.scenario) << c.line;
+        EXPECT_NE(outcome.error.find(c.message), std::string::npos) << c.line << "\n  gave: " << outcome.error;
+    }
+}
+
+// What a line's words alone show is refused before anything runs: files that
+// would be written outside --out, and the device root's own marker.
+TEST(ScenarioParser, RefusesFilesOutsideTheOutputFolderAndTheRootsMarker) {
+    const char* lines[] = {
+        "boot\nstate /etc/x.json",
+        "boot\ntree ../tree.txt",
+        "boot\nscreenshot /nonexistent/dir/x.png",
+        "boot\nscreenshot shots/../../x.png scale=1",
+        "remove /.vantric-sim-device",
+        "file /.vantric-sim-device/x t.plist",
+    };
+    for (const char* line : lines) {
+        ParseOutcome outcome = parse_scenario(line, "t.scenario", "/scenarios");
+        EXPECT_FALSE(outcome.scenario) << line;
+        EXPECT_NE(outcome.error.find("t.scenario:"), std::string::npos) << outcome.error;
+    }
+    EXPECT_NE(parse_scenario("boot\nstate /x", "t.scenario", "/").error.find("t.scenario:2: state: the file name /x is absolute"),
+              std::string::npos);
+    parsed("boot\nstate a/../b.json\nscreenshot ./x.png\nremove /var/.vantric-sim-device");
+}
+
+TEST(ScenarioParser, FilesChangeBeforeAndAfterBoot) {
+    Scenario s = parsed(
+        "file /var/mobile/Library/Preferences/a.plist a.plist\n"
+        "boot\n"
+        "file /var/mobile/Library/Preferences/a.plist b.plist\n"
+        "remove /var/mobile/Library/Preferences/a.plist\n");
+    ASSERT_EQ(s.commands.size(), 4u);
+    EXPECT_EQ(s.commands[2].host_path, "/scenarios/b.plist");
+    EXPECT_EQ(s.commands[3].verb, Verb::remove);
+}
+
 TEST(ScenarioParser, AMissingFileIsReportedByName) {
     ParseOutcome outcome = parse_scenario_file("/nonexistent/x.scenario");
     EXPECT_FALSE(outcome.scenario);
