@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/output_paths.h"
+#include "scenario/nearest_word.h"
 #include "screenshot/screenshot.h"
 #include "verbs/language_help.h"
 
@@ -139,6 +140,13 @@ unsigned command_bit(Mode mode) {
     return 0;
 }
 
+std::vector<std::string_view> option_names(unsigned command) {
+    std::vector<std::string_view> names{"--help"};
+    for (const OptionRow& row : s_options)
+        if (row.commands & command) names.push_back(row.name);
+    return names;
+}
+
 const OptionRow* find_option(std::string_view name, unsigned command) {
     for (const OptionRow& row : s_options)
         if ((row.commands & command) && name == row.name) return &row;
@@ -226,7 +234,8 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
     }
     if (!app.remaining().empty()) {
         const std::string extra = app.remaining().front();
-        return !extra.empty() && extra[0] == '-' ? "unknown option " + extra : "unexpected argument \"" + extra + "\"";
+        if (extra.empty() || extra[0] != '-') return "unexpected argument \"" + extra + "\"";
+        return "unknown option " + extra + scenario::did_you_mean(extra.substr(0, extra.find('=')), option_names(command));
     }
     // A word that starts with '-' is an option, never the scenario file.
     if (!options.scenario_path.empty() && options.scenario_path[0] == '-') return "unknown option " + options.scenario_path;
@@ -257,7 +266,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return parsed;
         }
         if (!help_text(options.help_topic)) {
-            parsed.error = "vantric-sim help: unknown command \"" + options.help_topic + "\" (run, demo, shot)";
+            static constexpr std::string_view topics[] = {"run", "demo", "shot", "help"};
+            parsed.error = "vantric-sim help: unknown command \"" + options.help_topic + "\"" +
+                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot)";
             return parsed;
         }
         parsed.options = options;
@@ -269,7 +280,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     else if (command == "shot") options.mode = Mode::shot;
     else if (command == "--bench-boot") options.mode = Mode::bench_boot;
     else {
-        parsed.error = "vantric-sim: unknown command \"" + command + "\" (run, demo, shot, help; see vantric-sim --help)";
+        static constexpr std::string_view commands[] = {"run", "demo", "shot", "help"};
+        parsed.error = "vantric-sim: unknown command \"" + command + "\"" + scenario::did_you_mean(command, commands) +
+                       "; the commands are run, demo, shot and help (see vantric-sim --help)";
         return parsed;
     }
     if (auto problem = read_words(std::vector<std::string>(arguments.begin() + 1, arguments.end()), options)) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "scenario/arguments.h"
+#include "scenario/nearest_word.h"
 #include "scenario/tokenizer.h"
 #include "verbs/verb_table.h"
 
@@ -49,7 +50,7 @@ ParseOutcome parse_scenario(std::string_view text, const std::string& file_name,
         if (tokens.words.empty()) continue;
         const std::string& word = tokens.words[0].text;
         const VerbRow* found = tokens.words[0].quoted ? nullptr : find_verb(word);
-        if (!found) return error("unknown command \"" + word + "\"");
+        if (!found) return error("unknown command \"" + word + "\"" + scenario::did_you_mean(word, verb_words()));
 
         Command command;
         command.verb = found->verb;

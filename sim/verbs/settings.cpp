@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/device_root.h"
+#include "scenario/nearest_word.h"
 #include "runner/session.h"
 
 namespace sim::verbs::settings {
@@ -84,7 +85,8 @@ bool parse_app_option(Arguments& a, springboard::AppConfig& app, const std::stri
             app.shortcut_titles = titles;
         }
     } else {
-        return a.fail("app: unknown option \"" + key + "=\"");
+        static constexpr std::string_view keys[] = {"frame=", "orientation=", "layers=", "medusa=", "launch=", "shortcuts="};
+        return a.fail("app: unknown option \"" + key + "=\"" + scenario::did_you_mean(key + "=", keys));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "verbs/verb_table.h"
 
+#include <vector>
+
 #include "verbs/home_screen.h"
 #include "verbs/readings.h"
 #include "verbs/settings.h"
@@ -136,6 +138,16 @@ std::span<const VerbRow> verb_rows() { return s_rows; }
 
 const VerbRow& verb_row(Verb verb) {
     return s_rows[static_cast<std::size_t>(verb)];
+}
+
+std::span<const std::string_view> verb_words() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> list;
+        for (const VerbRow& row : s_rows)
+            if (list.empty() || list.back() != row.word) list.push_back(row.word);
+        return list;
+    }();
+    return words;
 }
 
 const VerbRow* find_verb(std::string_view word) {

@@ -77,5 +77,7 @@ std::span<const VerbRow> verb_rows();
 const VerbRow& verb_row(scenario::Verb verb);
 // The row that owns a command word (the first of its rows), or null.
 const VerbRow* find_verb(std::string_view word);
+// Every command word once, in the table's order.
+std::span<const std::string_view> verb_words();
 
 }  // namespace sim::verbs

@@ -5,6 +5,7 @@
 
 #include "json/json_writer.h"
 #include "verbs/scenario_parser.h"
+#include "scenario/nearest_word.h"
 #include "scenario/tokenizer.h"
 
 namespace sim::scenario {
@@ -137,6 +138,10 @@ TEST(ScenarioParser, ReportsMistakesWithFileAndLine) {
     };
     const Case cases[] = {
         {"frobnicate", "t.scenario:1: unknown command \"frobnicate\""},
+        {"boot\nswticher", "t.scenario:2: unknown command \"swticher\" (did you mean `switcher`?)"},
+        {"boot\nlongpress-crad a", "unknown command \"longpress-crad\" (did you mean `longpress-card`?)"},
+        {"boot\nscreensh a.png", "unknown command \"screensh\" (did you mean `screenshot`?)"},
+        {"app a \"A\" fram=1,2,3,4", "app: unknown option \"fram=\" (did you mean `frame=`?)"},
         {"\"boot\"", "t.scenario:1: unknown command \"boot\""},
         {"boot\nwait 1O", "t.scenario:2: bad number \"1O\" for the wait"},
         {"boot\nwait inf", "t.scenario:2: bad number \"inf\""},
@@ -324,6 +329,23 @@ TEST(ScenarioParser, FilesChangeBeforeAndAfterBoot) {
     ASSERT_EQ(s.commands.size(), 4u);
     EXPECT_EQ(s.commands[2].host_path, "/scenarios/b.plist");
     EXPECT_EQ(s.commands[3].verb, Verb::remove);
+}
+
+TEST(NearestWord, SuggestsASlipOfTheFingersAndNothingFarOff) {
+    static constexpr std::string_view words[] = {"switcher", "home", "tap", "doubletap", "wait", "boot"};
+    struct Case {
+        const char* word;
+        const char* nearest;  // empty: none
+    };
+    const Case cases[] = {
+        {"swticher", "switcher"}, {"switchr", "switcher"}, {"hom", "home"},  {"tpa", "tap"},
+        {"doubletpa", "doubletap"}, {"wiat", "wait"},     {"jump", ""},      {"frobnicate", ""},
+        {"x", ""},                {"doub", "doubletap"},  {"switcher", ""},
+    };
+    for (const Case& c : cases) {
+        auto nearest = nearest_word(c.word, words);
+        EXPECT_EQ(nearest.value_or(""), c.nearest) << c.word;
+    }
 }
 
 TEST(ScenarioParser, AMissingFileIsReportedByName) {
