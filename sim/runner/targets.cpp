@@ -2,6 +2,7 @@
 
 #include "UIKit/uikit_control.h"
 #include "json/json_writer.h"
+#include "runner/hit_words.h"
 #include "springboard/device_readout.h"
 #include "state/inspector.h"
 
@@ -18,6 +19,12 @@ Target at(CGPoint point) {
     Target target;
     target.point = point;
     return target;
+}
+
+// The point when a touch there reaches the view, else why not, the view named.
+Target reaching(UIView* view, CGPoint point) {
+    if (auto problem = reach_problem(view, point)) return failure(view_words(view) + " " + *problem);
+    return at(point);
 }
 
 const char* part_selector(scenario::WindowPart part) {
@@ -66,16 +73,17 @@ std::string window_label(long n, UIView* window) {
 }
 
 Target button_point(UIView* window, scenario::WindowPart part) {
-    id button = inspect::object(window, part_selector(part));
+    auto* button = static_cast<UIView*>(inspect::object(window, part_selector(part)));
     if (!button) return failure(std::string("the window has no ") + part_selector(part));
-    return at(screen_centre(static_cast<UIView*>(button)));
+    return reaching(button, screen_centre(button));
 }
 
-Target title_bar_point(UIView* window) {
-    auto* bar = static_cast<UIView*>(inspect::object(window, "titleBar"));
-    if (!bar) return failure("the window has no titleBar");
-    uikit_control::ViewInfo info = uikit_control::view_info(bar);
-    const CGRect b = info.bounds;
+namespace {
+
+// A point of the bar where the bar itself takes the touch: its centre when free,
+// else the nearest free point along its middle line.
+std::optional<CGPoint> free_title_bar_point(UIView* bar) {
+    const CGRect b = uikit_control::view_info(bar).bounds;
     const double y = b.origin.y + b.size.height / 2;
     // Outwards from the middle in twentieths of the width.
     for (int k = 0; k <= 10; ++k) {
@@ -83,16 +91,46 @@ Target title_bar_point(UIView* window) {
             if (k == 0 && sign == -1) continue;
             double x = b.origin.x + b.size.width * (0.5 + sign * k * 0.05);
             CGPoint screen = uikit_control::convert_to_screen(bar, CGPoint{x, y});
-            if (uikit_control::touch_target(screen) == bar) return at(screen);
+            if (uikit_control::touch_target(screen) == bar) return screen;
         }
     }
-    return at(screen_centre(bar));
+    return std::nullopt;
+}
+
+UIView* title_bar_of(UIView* window, Target* failed) {
+    auto* bar = static_cast<UIView*>(inspect::object(window, "titleBar"));
+    if (!bar) *failed = failure("the window has no titleBar");
+    return bar;
+}
+
+}  // namespace
+
+Target title_tap_point(UIView* window) {
+    Target target;
+    UIView* bar = title_bar_of(window, &target);
+    if (!bar) return target;
+    if (auto point = free_title_bar_point(bar)) return at(*point);
+    // Say why at the centre, where a part of the bar itself (a button) covers it too:
+    // a tap there would press the button.
+    const CGPoint centre = screen_centre(bar);
+    std::string problem = reach_problem(bar, centre).value_or("is covered by " + hit_words(centre));
+    return failure(view_words(bar) + " " + problem);
+}
+
+Target title_drag_point(UIView* window) {
+    Target target;
+    UIView* bar = title_bar_of(window, &target);
+    if (!bar) return target;
+    if (auto point = free_title_bar_point(bar)) return at(*point);
+    // The bar's pan sees a touch that begins on any of its parts (a minimised tab is
+    // all minimise button).
+    return reaching(bar, screen_centre(bar));
 }
 
 Target stretch_point(UIView* window) {
-    id handle = inspect::object(window, "sizeChanger");
+    auto* handle = static_cast<UIView*>(inspect::object(window, "sizeChanger"));
     if (!handle) return failure("the window has no sizeChanger");
-    return at(screen_centre(static_cast<UIView*>(handle)));
+    return reaching(handle, screen_centre(handle));
 }
 
 Target card_point(const std::string& bundle_identifier) {
@@ -101,7 +139,7 @@ Target card_point(const std::string& bundle_identifier) {
     for (const auto& card : springboard::switcher_cards()) {
         if (card.bundle_identifier == bundle_identifier) {
             const CGRect& r = card.screen_rect;
-            return at(CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+            return reaching(card.card, CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
         }
         names.push_back(card.bundle_identifier);
     }
@@ -109,13 +147,15 @@ Target card_point(const std::string& bundle_identifier) {
 }
 
 Target icon_point(const std::string& bundle_identifier) {
-    auto rect = springboard::icon_rect(bundle_identifier);
-    if (!rect) {
-        std::vector<std::string> names;
-        for (const auto& icon : springboard::icons()) names.push_back(icon.bundle_identifier);
-        return failure("the home screen has no icon for " + bundle_identifier + " (icons: " + list_of(names) + ")");
+    std::vector<std::string> names;
+    for (const auto& icon : springboard::icons()) {
+        if (icon.bundle_identifier == bundle_identifier) {
+            const CGRect& r = icon.screen_rect;
+            return reaching(icon.icon, CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        }
+        names.push_back(icon.bundle_identifier);
     }
-    return at(CGPoint{rect->origin.x + rect->size.width / 2, rect->origin.y + rect->size.height / 2});
+    return failure("the home screen has no icon for " + bundle_identifier + " (icons: " + list_of(names) + ")");
 }
 
 Target menu_row_point(const std::string& title) {
@@ -123,7 +163,15 @@ Target menu_row_point(const std::string& title) {
     for (const auto& row : springboard::quick_action_rows()) {
         if (row.title == title) {
             const CGRect& r = row.screen_rect;
-            return at(CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+            const CGPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+            // Rows are drawn by the menu's window, not views of their own: the touch
+            // must land in that window.
+            UIView* hit = uikit_control::touch_target(centre);
+            UIWindow* menu = springboard::quick_action_window();
+            bool in_menu = false;
+            for (UIView* v = hit; v && !in_menu; v = uikit_control::view_info(v).superview) in_menu = v == menu;
+            if (!in_menu) return failure("the menu entry " + json::quote(title) + " is covered by " + hit_words(centre));
+            return at(centre);
         }
         titles.push_back(json::quote(row.title));
     }

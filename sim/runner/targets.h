@@ -3,8 +3,11 @@
 // Targets: the screen points a person would touch to reach a part of the screen,
 // found from the live view tree (view read-outs and coordinate conversion) and the
 // home screen's read-outs (cards, icons, menu rows). Finding a point touches
-// nothing; the touch then goes through hit testing like any other, so whatever lies
-// on top at that point receives it.
+// nothing, and a point is given only when a touch there would reach the target
+// through hit testing: a target that is covered (a card under a floating window, a
+// button under another window's), off screen, hidden or of no size answers why
+// instead ("the maximise button of window 0 \"Notes\" is covered by the minimise
+// button of window 1 \"Maps\""), so no touch lands elsewhere unnoticed.
 //
 // Thread rule: main thread only.
 
@@ -31,7 +34,10 @@ std::string window_label(long n, UIView* window);
 Target button_point(UIView* window, scenario::WindowPart part);
 // A point of the title bar where the bar itself takes the touch (not a button):
 // its centre when that is free, else the nearest free point along its middle line.
-Target title_bar_point(UIView* window);
+Target title_tap_point(UIView* window);
+// The same for a drag, which may also begin on a part of the bar (its pan sees
+// touches on its buttons): the bar's centre when no point of it is free.
+Target title_drag_point(UIView* window);
 // The centre of the stretch handle.
 Target stretch_point(UIView* window);
 

@@ -1,5 +1,6 @@
 #include "verbs/touches.h"
 
+#include "runner/hit_words.h"
 #include "runner/session.h"
 #include "runner/words.h"
 
@@ -66,7 +67,7 @@ const Handlers wait{
 const Handlers touch_down{
     .parse = parse_touch,
     .run = [](Session& s, const Command& c) { return s.refused(c, s.person().touch_down(c.point)); },
-    .tell = [](const Command& c) { return "finger down at " + point_words(c.point); },
+    .tell = [](const Command& c) { return "finger down at " + point_words(c.point) + " on " + runner::hit_words(c.point); },
 };
 
 const Handlers touch_move{
@@ -82,13 +83,14 @@ const Handlers touch_up{
 const Handlers tap{
     .parse = parse_tap,
     .run = [](Session& s, const Command& c) { return s.refused(c, s.person().tap(c.point)); },
-    .tell = [](const Command& c) { return "tap at " + point_words(c.point); },
+    .tell = [](const Command& c) { return "tap at " + point_words(c.point) + " on " + runner::hit_words(c.point); },
 };
 
 const Handlers doubletap{
     .parse = parse_tap,
     .run = [](Session& s, const Command& c) { return s.refused(c, s.person().double_tap(c.point)); },
-    .tell = [](const Command& c) { return "double tap at " + point_words(c.point); },
+    .tell =
+        [](const Command& c) { return "double tap at " + point_words(c.point) + " on " + runner::hit_words(c.point); },
 };
 
 const Handlers longpress{
@@ -96,14 +98,18 @@ const Handlers longpress{
     .run = [](Session& s, const Command& c) { return s.refused(c, s.person().long_press(c.point, c.seconds)); },
     .tell =
         [](const Command& c) {
-            return "long press at " + point_words(c.point) + " for " + runner::number_words(c.seconds) + " s";
+            return "long press at " + point_words(c.point) + " on " + runner::hit_words(c.point) + " for " +
+                   runner::number_words(c.seconds) + " s";
         },
 };
 
 const Handlers drag{
     .parse = parse_drag,
     .run = [](Session& s, const Command& c) { return s.refused(c, s.person().drag(c.point, c.to, c.steps)); },
-    .tell = [](const Command& c) { return "drag from " + point_words(c.point) + " to " + point_words(c.to); },
+    .tell =
+        [](const Command& c) {
+            return "drag from " + point_words(c.point) + " on " + runner::hit_words(c.point) + " to " + point_words(c.to);
+        },
 };
 
 }  // namespace sim::verbs::touches

@@ -125,14 +125,14 @@ const Handlers title_tap{
     .parse = parse_title,
     .run =
         [](Session& s, const Command& c) {
-            auto point = part_point(s, c, runner::title_bar_point);
+            auto point = part_point(s, c, runner::title_tap_point);
             return point && s.refused(c, s.person().tap(*point));
         },
     .tell = [](const Command& c) { return "tap on the title bar of " + window_of(c); },
 };
 
 const Handlers title_drag{
-    .run = [](Session& s, const Command& c) { return drag_part(s, c, runner::title_bar_point); },
+    .run = [](Session& s, const Command& c) { return drag_part(s, c, runner::title_drag_point); },
     .tell = [](const Command& c) { return "drag " + window_of(c) + " by its title bar by " + point_words(c.to); },
 };
 

@@ -101,6 +101,61 @@ TEST_F(SimCli, ScenariosThatCannotRunNameTheirLine) {
     }
 }
 
+// A named target is hit-tested before it is touched: one that a touch at its point
+// would not reach stops the run instead of touching whatever lies there.
+TEST_F(SimCli, ANamedTargetATouchWouldNotReachStopsTheRun) {
+    write("theme.plist", read_file(fs::path(VANTRIC_SCENARIO_DATA) / "theme_max_button_no_width.plist"));
+    const std::string notes_open =
+        "app com.example.notes Notes running\napp com.example.maps Maps running\nboot\nswitcher\n"
+        "longpress-card com.example.notes\nhome\nwait 0.2\n";
+    // Notes aside, Maps opened in front of where Notes was.
+    const std::string both_open = notes_open + "title 0 drag 200 300\nswitcher\nlongpress-card com.example.maps\nhome\n"
+                                               "wait 0.2\n";
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {notes_open + "switcher\nlongpress-card com.example.maps\n",
+         "bad.scenario:9: longpress-card: the Maps card is covered by the app in window 0 \"Notes\"\n"},
+        {both_open + "button 1 min\nwait 0.3\ntitle 1 drag 314 301\nbutton 0 max\n",
+         "bad.scenario:16: button: the maximise button of window 0 \"Notes\" is covered by the minimise button of window 1 "
+         "\"Maps\"\n"},
+        {both_open + "title 1 drag 190 280\ntitle 0 tap\n",
+         "bad.scenario:14: title: the title bar of window 0 \"Notes\" is covered by the app in window 1 \"Maps\"\n"},
+        {notes_open + "title 0 drag -100 0\nbutton 0 close\n",
+         "bad.scenario:9: button: the close button of window 0 \"Notes\" is off screen (its point (-77, 113) is outside "
+         "the screen's 390 x 844)\n"},
+        {notes_open + "title 0 drag 300 0\nstretch 0 drag 10 10\n",
+         "bad.scenario:9: stretch: the stretch handle of window 0 \"Notes\" is off screen"},
+        {"file /var/mobile/Library/Preferences/lodrel.vantrictheme.plist theme.plist\n" + notes_open + "button 0 max\n",
+         "bad.scenario:9: button: the maximise button of window 0 \"Notes\" has no size\n"},
+        {notes_open + "button 0 max\nwait 0.3\nquickaction com.example.maps\n",
+         "bad.scenario:10: quickaction: the Maps icon is covered by the app in window 0 \"Notes\"\n"},
+    };
+    for (const Case& c : cases) {
+        write("bad.scenario", c.text);
+        Outcome outcome = sim({"run", "bad.scenario"});
+        EXPECT_EQ(outcome.status, 1) << c.text;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.text << "\n  stderr: " << outcome.err;
+    }
+}
+
+// A person's own taps stay as they are, wherever they land; the summary says what
+// each one hit.
+TEST_F(SimCli, TheSummaryNamesWhatARawTouchHit) {
+    write("taps.scenario",
+          "app com.example.notes Notes running\nboot\nswitcher\nlongpress-card com.example.notes\nhome\nwait 0.2\n"
+          "tap 164 113\ndrag 100 300 200 300\ntouch down 10 10\ntouch up\ntap 500 10\n");
+    Outcome outcome = sim({"run", "taps.scenario", "--summary"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    for (const char* line : {"tap at (164, 113) on the maximise button of window 0 \"Notes\" → window 0 \"Notes\" maximised",
+                             "drag from (100, 300) on the app in window 0 \"Notes\" to (200, 300)",
+                             "finger down at (10, 10) on the close button of window 0 \"Notes\"",
+                             "tap at (500, 10) on nothing (off screen) → no visible change"})
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
+}
+
 TEST_F(SimCli, AFailingExpectationPrintsTheValueFound) {
     struct Case {
         const char* line;

@@ -105,6 +105,19 @@ TEST_P(Contract, SwitcherCardsCarryTheirAppLayouts) {
     ASSERT_EQ(springboard::dismiss_log().size(), 1u);
     const springboard::DismissCall call = springboard::dismiss_log()[0];
     EXPECT_TRUE(call.to_home_screen_layout && call.dismiss_floating_switcher && call.animated && call.switcher_was_visible);
+
+    // Opened again while the dismissal still fades it out, the switcher shows and
+    // takes touches once the fade's time is over.
+    dispatch_control::advance(100'000'000);
+    ASSERT_TRUE(springboard::open_switcher());
+    dispatch_control::advance(400'000'000);
+    EXPECT_EQ(uikit_control::view_info(springboard::switcher_window()).alpha, 1);
+    ASSERT_FALSE(springboard::switcher_cards().empty());
+    const springboard::CardInfo shown = springboard::switcher_cards()[0];
+    const CGPoint centre{CGRectGetMidX(shown.screen_rect), CGRectGetMidY(shown.screen_rect)};
+    UIView* hit = uikit_control::touch_target(centre);
+    while (hit && hit != shown.card) hit = uikit_control::view_info(hit).superview;
+    EXPECT_EQ(hit, shown.card);
 }
 
 TEST_P(Contract, IconsNameTheirAppsAndListTheirItems) {

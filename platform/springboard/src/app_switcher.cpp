@@ -109,6 +109,9 @@ bool open_app_switcher() {
         if (controller) objc::send(state.window.get(), "setRootViewController:"_sel, controller);
     }
     state.previous_key_window = uikit_control::key_window();
+    // Opened again while a dismissal still fades it out: the take-down after the fade
+    // leaves an open switcher alone, so the window must be opaque again here.
+    objc::send(state.window.get(), "setAlpha:"_sel, 1.0);
     objc::send(state.window.get(), "makeKeyAndVisible"_sel);
     state.open = true;
 
