@@ -163,9 +163,9 @@ bool Session::write_text(const Command& c, const std::string& text) {
     return true;
 }
 
-std::optional<std::string> Session::screenshot(const fs::path& path, double scale) {
+std::optional<std::string> Session::screenshot(const fs::path& path, double scale, int quarter_turns) {
     if (!m_booted) return "the device has not booted";
-    return screenshot::write(path, scale);
+    return screenshot::write(path, scale, quarter_turns);
 }
 
 bool Session::end_step() {

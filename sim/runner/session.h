@@ -92,8 +92,9 @@ public:
     OutputPath output_path(const std::string& name) const;
     // To the output stream when the command names no file, else into that file.
     bool write_text(const scenario::Command& command, const std::string& text);
-    // Writes a screenshot of the screen now; the reason when it cannot.
-    std::optional<std::string> screenshot(const std::filesystem::path& file, double scale);
+    // Writes a screenshot of the screen now, turned by `quarter_turns` quarter turns
+    // clockwise; the reason when it cannot.
+    std::optional<std::string> screenshot(const std::filesystem::path& file, double scale, int quarter_turns = 0);
 
 private:
     bool end_step();

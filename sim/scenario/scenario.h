@@ -105,6 +105,10 @@ struct Command {
     std::vector<springboard::LayerKind> layers;
     bool suspended = false;  // launch
     double scale = 2;        // screenshot
+    // screenshot: quarter turns clockwise of the picture, or upright: turned by how
+    // the interface is held when the line runs (rotate=auto).
+    int quarter_turns = 0;
+    bool upright = false;
 
     // expect: the operator, the expected value (the path is in `name`), its
     // tolerance for ~=, and the operator and value as written.

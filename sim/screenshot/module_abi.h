@@ -5,8 +5,9 @@
 // it on its first screenshot, so runs that draw nothing do not pay for loading the
 // drawing libraries at process start.
 //
-// Draws the screen as it is now at `scale` pixels per point and writes it as a PNG
-// file at `path`. Answers true on success; otherwise false with the reason, cut to
+// Draws the screen as it is now at `scale` pixels per point, turns the picture by
+// `quarter_turns` quarter turns clockwise, and writes it as a PNG file at `path`.
+// Answers true on success; otherwise false with the reason, cut to
 // fit, in `error` (NUL-terminated). Main thread only.
 
 #include <cstddef>
@@ -14,5 +15,6 @@
 #define VANTRIC_SIM_SCREENSHOT_SYMBOL "vantric_sim_write_screenshot"
 
 extern "C" {
-using VantricSimWriteScreenshot = bool (*)(const char* path, double scale, char* error, std::size_t error_size);
+using VantricSimWriteScreenshot = bool (*)(const char* path, double scale, int quarter_turns, char* error,
+                                           std::size_t error_size);
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "UIKit/UIApplication.h"
 #include "render/screen_renderer.h"
 #include "screenshot/module_abi.h"
 
@@ -57,6 +58,15 @@ Module load() {
 
 }  // namespace
 
+int upright_quarter_turns(long interface_orientation) {
+    switch (interface_orientation) {
+        case UIInterfaceOrientationLandscapeRight: return -1;
+        case UIInterfaceOrientationLandscapeLeft: return 1;
+        case UIInterfaceOrientationPortraitUpsideDown: return 2;
+        default: return 0;
+    }
+}
+
 std::optional<std::string> scale_problem(double scale) {
     // The renderer's own bounds (render::max_scale), checked here without loading it.
     if (!std::isfinite(scale) || scale <= 0) return "the scale must be a number above 0";
@@ -64,14 +74,14 @@ std::optional<std::string> scale_problem(double scale) {
     return std::nullopt;
 }
 
-std::optional<std::string> write(const fs::path& file, double scale) {
+std::optional<std::string> write(const fs::path& file, double scale, int quarter_turns) {
     static const Module module = load();
     if (!module.write) return module.error;
     if (auto problem = scale_problem(scale)) return problem;
     std::error_code ec;
     if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
     char error[512] = {};
-    if (!module.write(file.c_str(), scale, error, sizeof error)) return "cannot write " + file.string() + ": " + error;
+    if (!module.write(file.c_str(), scale, quarter_turns, error, sizeof error)) return "cannot write " + file.string() + ": " + error;
     return std::nullopt;
 }
 

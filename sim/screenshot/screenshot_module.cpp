@@ -21,11 +21,16 @@ bool fail(const std::string& reason, char* error, std::size_t error_size) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool vantric_sim_write_screenshot(const char* path, double scale,
-                                                                                   char* error, std::size_t error_size) {
+                                                                                   int quarter_turns, char* error,
+                                                                                   std::size_t error_size) {
     if (!path || !*path) return fail("no file name", error, error_size);
     if (auto problem = render::scale_problem(scale)) return fail(*problem, error, error_size);
     auto frame = render::render_screen(scale);
     if (!frame) return fail("the screen cannot be drawn (no screen, or too large at this scale)", error, error_size);
+    if (quarter_turns % 4 != 0) {
+        frame = frame->turned(quarter_turns);
+        if (!frame) return fail("the picture cannot be turned (out of memory)", error, error_size);
+    }
     if (auto problem = render::write_png(*frame, path)) return fail(*problem, error, error_size);
     return true;
 }

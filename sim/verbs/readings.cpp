@@ -9,6 +9,7 @@
 #include "screenshot/screenshot.h"
 #include "state/tree_dump.h"
 #include "verbs/expectation.h"
+#include "UIKit/uikit_control.h"
 
 namespace sim::verbs::readings {
 namespace {
@@ -36,17 +37,43 @@ bool parse_output_file(Arguments& a, Command& c) {
     return a.count() == 0 || output_file(a, 0, c);
 }
 
+// rotate=auto | 0 | 90 | 180 | 270 (degrees clockwise).
+bool parse_rotation(Arguments& a, const std::string& value, Command& c) {
+    if (value == "auto") {
+        c.upright = true;
+        return true;
+    }
+    for (int turns = 0; turns < 4; ++turns)
+        if (value == std::to_string(turns * 90)) {
+            c.quarter_turns = turns;
+            return true;
+        }
+    return a.fail("screenshot: rotate=" + value + " is none of auto, 0, 90, 180, 270");
+}
+
 bool parse_screenshot(Arguments& a, Command& c) {
-    if (!a.arity(1, 2, "screenshot FILE.png [scale=N]")) return false;
+    constexpr const char* usage = "screenshot FILE.png [scale=N] [rotate=auto|0|90|180|270]";
+    if (!a.arity(1, 3, usage)) return false;
     if (!output_file(a, 0, c)) return false;
-    if (a.count() == 1) return true;
-    std::string key, value;
-    if (!scenario::split_option(a.arg(1), key, value) || key != "scale")
-        return a.fail("screenshot: unknown word \"" + a.arg(1) + "\" (scale=N)");
-    auto scale = a.values().number(value, "the scale");
-    if (!scale) return false;
-    if (auto problem = screenshot::scale_problem(*scale)) return a.fail("screenshot: " + *problem);
-    c.scale = *scale;
+    bool scale_given = false, rotation_given = false;
+    for (std::size_t i = 1; i < a.count(); ++i) {
+        std::string key, value;
+        const bool split = scenario::split_option(a.arg(i), key, value);
+        if (split && key == "scale" && !scale_given) {
+            scale_given = true;
+            auto scale = a.values().number(value, "the scale");
+            if (!scale) return false;
+            if (auto problem = screenshot::scale_problem(*scale)) return a.fail("screenshot: " + *problem);
+            c.scale = *scale;
+        } else if (split && key == "rotate" && !rotation_given) {
+            rotation_given = true;
+            if (!parse_rotation(a, value, c)) return false;
+        } else if (split && (key == "scale" || key == "rotate")) {
+            return a.fail("screenshot: " + key + "= is given twice");
+        } else {
+            return a.fail("screenshot: unknown word \"" + a.arg(i) + "\" (scale=N, rotate=auto|0|90|180|270)");
+        }
+    }
     return true;
 }
 
@@ -140,7 +167,9 @@ const Handlers screenshot{
         [](Session& s, const Command& c) {
             runner::OutputPath out = s.output_path(c.name);
             if (!out.path) return s.fail(c, "screenshot: " + out.error);
-            if (auto problem = s.screenshot(*out.path, c.scale)) return s.fail(c, "screenshot: " + *problem);
+            const int turns =
+                c.upright ? screenshot::upright_quarter_turns(uikit_control::status_bar_orientation()) : c.quarter_turns;
+            if (auto problem = s.screenshot(*out.path, c.scale, turns)) return s.fail(c, "screenshot: " + *problem);
             return true;
         },
 };

@@ -102,8 +102,11 @@ constexpr VerbRow s_rows[] = {
      {{"state [FILE]", "the state JSON, to FILE (under --out) or standard output"}}},
     {Verb::tree, "tree", after_boot, reads, &readings::tree, {{"tree [FILE]", "the view-tree dump, likewise"}}},
     {Verb::screenshot, "screenshot", after_boot, reads, &readings::screenshot,
-     {{"screenshot FILE.png [scale=N]", "a picture of the screen, under --out (scale above\n"
-                                        "0 up to 8, default 2)"}}},
+     {{"screenshot FILE.png [scale=N] [rotate=auto|0|90|180|270]",
+       "a picture of the screen, under --out (scale above 0\n"
+       "up to 8, default 2), turned clockwise by the degrees;\n"
+       "auto turns it upright as the interface is held\n"
+       "(landscape, upside down)"}}},
     {Verb::expect, "expect", after_boot, reads, &readings::expect,
      {{"expect PATH OP VALUE", "PATH a dotted path into the state JSON (windows.0.frame,\n"
                                "windows.length, live.FWWindowView); VALUE JSON; a failing\n"

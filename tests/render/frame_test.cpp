@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "render_test_support.h"
 
@@ -48,6 +49,47 @@ TEST(Frames, PixelsOutsideTheImageAreTransparent) {
     EXPECT_EQ(frame->pixel(4, 0), transparent);
     EXPECT_FALSE(Frame::make(0, 4, 1));
     EXPECT_FALSE(Frame::make(40000, 4, 1));
+}
+
+// A 3 x 2 picture with a marked corner each: red top left, green top right, blue
+// bottom left; turned, each corner lands where a turn of the paper puts it.
+TEST(Frames, ATurnedFrameMovesEveryPixelAsTheTurnSays) {
+    uikit_control::set_screen_size(CGSizeMake(3, 2));
+    Ref<> window = make_window(CGRectMake(0, 0, 3, 2));
+    for (auto [x, y, c] : {std::tuple{0, 0, color(1, 0, 0)}, {2, 0, color(0, 1, 0)}, {0, 1, color(0, 0, 1)}}) {
+        Ref<> dot = make_view(CGRectMake(x, y, 1, 1));
+        set_background(dot, c);
+        add(window, dot);
+    }
+    const Frame frame = draw(1);
+    struct Case {
+        int turns;
+        int width, height;
+        CGPoint red, green, blue;
+    };
+    const Case cases[] = {
+        {0, 3, 2, {0, 0}, {2, 0}, {0, 1}},
+        {1, 2, 3, {1, 0}, {1, 2}, {0, 0}},   // clockwise: the left column becomes the top row
+        {2, 3, 2, {2, 1}, {0, 1}, {2, 0}},
+        {-1, 2, 3, {0, 2}, {0, 0}, {1, 2}},  // anticlockwise, as 3
+        {3, 2, 3, {0, 2}, {0, 0}, {1, 2}},
+        {5, 2, 3, {1, 0}, {1, 2}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turns);
+        const std::optional<Frame> turned = frame.turned(c.turns);
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(turned->width(), c.width);
+        EXPECT_EQ(turned->height(), c.height);
+        EXPECT_EQ(turned->scale(), 1);
+        EXPECT_EQ(turned->pixel(int(c.red.x), int(c.red.y)), red);
+        EXPECT_EQ(turned->pixel(int(c.green.x), int(c.green.y)), green);
+        EXPECT_EQ(turned->pixel(int(c.blue.x), int(c.blue.y)), blue);
+        int clear = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) clear += turned->pixel(x, y) == transparent;
+        EXPECT_EQ(clear, 3) << "the other pixels stay clear";
+    }
 }
 
 TEST(Frames, APngIsWrittenOrTheReasonGiven) {

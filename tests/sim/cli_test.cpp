@@ -2,8 +2,10 @@
 // FILE:LINE messages of scenarios that cannot run, the work kept when a run stops,
 // device roots that are kept or reused, the demo's summary and screenshots.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -397,6 +399,51 @@ TEST_F(SimCli, ShotWritesOnePictureOfTheEnd) {
     };
     EXPECT_EQ(be32(16), 820u);
     EXPECT_EQ(be32(20), 1180u);
+}
+
+// rotate=auto sets a picture of a turned phone upright: the floating window, which
+// the overlay turns with the device, reads from its title bar at the top left either
+// way round, and the picture is as wide as the screen is high. Held portrait (or
+// only laid face up, which keeps the interface as it was) the picture stays as it is.
+TEST_F(SimCli, AScreenshotTurnsUprightAsTheDeviceIsHeld) {
+    write("turn.scenario",
+          "app com.example.notes Notes running\n"
+          "boot\n"
+          "switcher\n"
+          "longpress-card com.example.notes\n"
+          "wait 0.3\n"
+          "screenshot portrait.png scale=1 rotate=auto\n"
+          "orientation 3\n"
+          "wait 0.4\n"
+          "screenshot left.png scale=1 rotate=auto\n"
+          "orientation 5\n"
+          "screenshot flat.png scale=1 rotate=auto\n"
+          "screenshot sideways.png scale=1\n"
+          "orientation 4\n"
+          "wait 0.4\n"
+          "screenshot right.png scale=1 rotate=auto\n");
+    Outcome outcome = sim({"run", "turn.scenario"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    struct Picture {
+        const char* file;
+        int width, height;
+        bool title_bar_at_top_left;
+    };
+    for (const Picture& p : {Picture{"portrait.png", 390, 844, true}, Picture{"left.png", 844, 390, true},
+                             Picture{"flat.png", 844, 390, true}, Picture{"sideways.png", 390, 844, false},
+                             Picture{"right.png", 844, 390, true}}) {
+        SCOPED_TRACE(p.file);
+        cairo_surface_t* image = cairo_image_surface_create_from_png((m_dir / p.file).c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(image), p.width);
+        EXPECT_EQ(cairo_image_surface_get_height(image), p.height);
+        // The title bar's light grey, in the middle of the window's top strip.
+        const auto* row = cairo_image_surface_get_data(image) + 113 * cairo_image_surface_get_stride(image);
+        const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[100];
+        const bool light_grey = (pixel >> 16 & 0xff) > 200 && (pixel >> 8 & 0xff) > 200 && (pixel & 0xff) > 200;
+        EXPECT_EQ(light_grey, p.title_bar_at_top_left) << std::hex << pixel;
+        cairo_surface_destroy(image);
+    }
 }
 
 TEST_F(SimCli, TheDemoTellsItsStoryAndWritesAScreenshotPerStep) {

@@ -94,7 +94,7 @@ TEST(ScenarioParser, ReadsActionsWithTheirDefaults) {
         "layers com.x app,external\n"
         "scene com.x frame=0,0,100,200 orientation=4\n"
         "launch com.x suspended\n"
-        "screenshot shots/a.png scale=3\n"
+        "screenshot shots/a.png rotate=270 scale=3\n"
         "expect windows.0.frame == [0, 100, 195, 448]   # \"quoted\" comment\n"
         "expect windows.0.title == \"A # not a comment\"\n"
         "state\n");
@@ -125,6 +125,8 @@ TEST(ScenarioParser, ReadsActionsWithTheirDefaults) {
     EXPECT_EQ(c[16].scene_orientation, 4);
     EXPECT_TRUE(c[17].suspended);
     EXPECT_EQ(c[18].scale, 3);
+    EXPECT_EQ(c[18].quarter_turns, 3);
+    EXPECT_FALSE(c[18].upright);
     EXPECT_EQ(c[19].name, "windows.0.frame");
     EXPECT_EQ(json::write(c[19].expected, json::Style::compact), "[0,100,195,448]");
     EXPECT_EQ(c[19].source, "expect windows.0.frame == [0, 100, 195, 448]");
@@ -186,6 +188,8 @@ TEST(ScenarioParser, ReportsMistakesWithFileAndLine) {
         {"boot\nstatusbar 0", "t.scenario:2: status-bar orientation 0 is out of range (1 to 4)"},
         {"boot\nscreenshot a.png scale=20", "t.scenario:2: screenshot: "},
         {"boot\nscreenshot a.png size=2", "t.scenario:2: screenshot: unknown word \"size=2\""},
+        {"boot\nscreenshot a.png rotate=45", "t.scenario:2: screenshot: rotate=45 is none of auto, 0, 90, 180, 270"},
+        {"boot\nscreenshot a.png rotate=auto rotate=90", "t.scenario:2: screenshot: rotate= is given twice"},
         {"boot\nscene com.x", "t.scenario:2: scene: expected"},
         {"boot\nlaunch com.x now", "t.scenario:2: launch: unknown word \"now\""},
         {"boot\ntouch press 1 2", "t.scenario:2: touch: unknown phase \"press\""},

@@ -32,6 +32,7 @@ void set_user_interface_idiom(long idiom) { device_settings().idiom = idiom; }
 void set_device_orientation(long orientation) { turn_device(orientation); }
 long device_orientation() { return device_settings().orientation; }
 void set_status_bar_orientation(long orientation) { device_settings().status_bar_orientation = orientation; }
+long status_bar_orientation() { return device_settings().status_bar_orientation; }
 
 void run_layout_pass() { uikit_impl::run_layout_pass(); }
 bool needs_layout(UIView* view) { return view && view_state(view).needs_layout; }

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace render {
@@ -57,6 +58,34 @@ Pixel Frame::pixel(int x, int y) const {
 
 Pixel Frame::pixel_at_point(double x, double y) const {
     return pixel(static_cast<int>(std::floor(x * m_scale)), static_cast<int>(std::floor(y * m_scale)));
+}
+
+std::optional<Frame> Frame::turned(int quarter_turns) const {
+    if (!m_surface) return std::nullopt;
+    const int turns = ((quarter_turns % 4) + 4) % 4;
+    const bool across = turns % 2 == 1;
+    std::optional<Frame> out = make(across ? m_height : m_width, across ? m_width : m_height, m_scale);
+    if (!out) return std::nullopt;
+    cairo_surface_flush(m_surface);
+    const unsigned char* from = cairo_image_surface_get_data(m_surface);
+    const int from_stride = cairo_image_surface_get_stride(m_surface);
+    unsigned char* to = cairo_image_surface_get_data(out->m_surface);
+    const int to_stride = cairo_image_surface_get_stride(out->m_surface);
+    const int w = m_width, h = m_height;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(y) * from_stride);
+        for (int x = 0; x < w; ++x) {
+            // Where (x, y) lands: a clockwise quarter turn takes the left column to
+            // the top row.
+            int tx = x, ty = y;
+            if (turns == 1) tx = h - 1 - y, ty = x;
+            if (turns == 2) tx = w - 1 - x, ty = h - 1 - y;
+            if (turns == 3) tx = y, ty = w - 1 - x;
+            reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(ty) * to_stride)[tx] = row[x];
+        }
+    }
+    cairo_surface_mark_dirty(out->m_surface);
+    return out;
 }
 
 std::optional<std::string> write_png(const Frame& frame, const std::string& path) {

@@ -45,6 +45,9 @@ PLATFORM_API void set_device_orientation(long orientation);
 // The physical orientation, whether or not notifications are generated.
 PLATFORM_API long device_orientation();
 PLATFORM_API void set_status_bar_orientation(long orientation);
+// The interface orientation the status bar shows (UIApplication's
+// statusBarOrientation, 1 to 4): which way up the interface is held.
+PLATFORM_API long status_bar_orientation();
 
 // ---- Layout ----------------------------------------------------------------
 // Lays out now every view marked as needing layout in a visible window, parents

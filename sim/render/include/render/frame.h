@@ -42,6 +42,11 @@ public:
     // The pixel that covers the screen point (x, y) in points.
     Pixel pixel_at_point(double x, double y) const;
 
+    // A copy turned by `quarter_turns` quarter turns clockwise (negative ones turn
+    // anticlockwise), pixel for pixel: an odd number exchanges width and height.
+    // Nothing when cairo cannot make the image.
+    std::optional<Frame> turned(int quarter_turns) const;
+
 private:
     Frame(cairo_surface_t* surface, int width, int height, double scale);
 
