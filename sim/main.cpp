@@ -5,6 +5,7 @@
 
 #include "bundled_scenarios.h"
 #include "cli/command_line.h"
+#include "cli/info_text.h"
 #include "runner/boot_probe.h"
 #include "verbs/scenario_parser.h"
 #include "verbs/scenario_runner.h"
@@ -95,6 +96,12 @@ int main(int argc, char** argv) {
     switch (options.mode) {
     case sim::cli::Mode::help:
         std::cout << *sim::cli::help_text(options.help_topic);
+        return 0;
+    case sim::cli::Mode::version:
+        std::cout << sim::cli::version_text();
+        return 0;
+    case sim::cli::Mode::info:
+        std::cout << sim::cli::info_text(template_dir(options));
         return 0;
     case sim::cli::Mode::run:
         return run_scenario(sim::verbs::parse_scenario_file(options.scenario_path), run_options(options, "."));

@@ -23,7 +23,10 @@ commands:
   run FILE.scenario    run a scenario; exit 0 when every line ran and every expect held
   demo                 run the bundled demo story with a summary and a screenshot per step
   shot FILE.scenario   run a scenario and write one screenshot of its end
+  info                 what the simulated home screen models: OS versions, idioms,
+                       default apps, the installed default theme
   help [COMMAND]       this text, or a command's (also: vantric-sim COMMAND --help)
+  --version            the simulator's version
 
 Each run boots one fresh device: a temporary copy of the installed device template,
 removed afterwards (see --device and --keep).
@@ -66,6 +69,18 @@ options:
   --print-scenario    print the bundled scenario and exit
 )";
 
+constexpr const char* s_info = R"(usage: vantric-sim info [--template DIR]
+
+Prints what the simulated home screen models, from its own tables and the installed
+device template: the OS versions and how the home screen's classes differ between
+them, what differs between a phone and a pad, the frame and orientation an app's
+scene gets when its `app` line names none, and the default theme's values.
+
+options:
+  --template DIR    the installed device template (default: the build's
+                    device-template; also VANTRIC_DEVICE_TEMPLATE)
+)";
+
 constexpr const char* s_shot = R"(usage: vantric-sim shot FILE.scenario [OPTIONS]
 
 Runs the scenario (booting at its end when it never boots) and writes one screenshot
@@ -102,7 +117,7 @@ std::optional<std::string> read_png(Options& options, const std::string& text) {
 }
 
 // The commands an option belongs to.
-enum Commands : unsigned { run = 1, demo = 2, shot = 4, bench_boot = 8, every = 15 };
+enum Commands : unsigned { run = 1, demo = 2, shot = 4, bench_boot = 8, info = 16, every = 15 };
 
 struct OptionRow {
     const char* name;
@@ -119,7 +134,7 @@ struct OptionRow {
 const OptionRow s_options[] = {
     {.name = "--device", .commands = every, .needs = "a folder", .text = &Options::device_dir},
     {.name = "--keep", .commands = every, .flag = &Options::keep},
-    {.name = "--template", .commands = every, .needs = "a folder", .text = &Options::template_dir},
+    {.name = "--template", .commands = every | info, .needs = "a folder", .text = &Options::template_dir},
     {.name = "--out", .commands = run | demo | shot, .needs = "a folder", .text = &Options::out_dir},
     {.name = "--summary", .commands = run, .flag = &Options::summary},
     {.name = "--step-screenshots", .commands = run, .flag = &Options::step_screenshots},
@@ -135,7 +150,9 @@ unsigned command_bit(Mode mode) {
     case Mode::demo: return demo;
     case Mode::shot: return shot;
     case Mode::bench_boot: return bench_boot;
-    case Mode::help: break;
+    case Mode::info: return info;
+    case Mode::help:
+    case Mode::version: break;
     }
     return 0;
 }
@@ -251,6 +268,7 @@ std::optional<std::string> help_text(std::string_view command) {
     if (command == "run") return std::string(s_run) + s_device_options + verbs::language_help();
     if (command == "demo") return std::string(s_demo) + s_device_options;
     if (command == "shot") return std::string(s_shot) + s_device_options + verbs::language_help();
+    if (command == "info") return std::string(s_info);
     if (command == "help") return std::string(s_overview);
     return std::nullopt;
 }
@@ -266,23 +284,33 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return parsed;
         }
         if (!help_text(options.help_topic)) {
-            static constexpr std::string_view topics[] = {"run", "demo", "shot", "help"};
+            static constexpr std::string_view topics[] = {"run", "demo", "shot", "info", "help"};
             parsed.error = "vantric-sim help: unknown command \"" + options.help_topic + "\"" +
-                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot)";
+                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, info)";
             return parsed;
         }
         parsed.options = options;
         return parsed;
     }
     const std::string& command = arguments[0];
+    if (command == "--version") {
+        if (arguments.size() > 1) {
+            parsed.error = "vantric-sim --version: unexpected argument \"" + arguments[1] + "\"";
+            return parsed;
+        }
+        options.mode = Mode::version;
+        parsed.options = options;
+        return parsed;
+    }
     if (command == "run") options.mode = Mode::run;
     else if (command == "demo") options.mode = Mode::demo;
     else if (command == "shot") options.mode = Mode::shot;
+    else if (command == "info") options.mode = Mode::info;
     else if (command == "--bench-boot") options.mode = Mode::bench_boot;
     else {
-        static constexpr std::string_view commands[] = {"run", "demo", "shot", "help"};
+        static constexpr std::string_view commands[] = {"run", "demo", "shot", "info", "help", "--version"};
         parsed.error = "vantric-sim: unknown command \"" + command + "\"" + scenario::did_you_mean(command, commands) +
-                       "; the commands are run, demo, shot and help (see vantric-sim --help)";
+                       "; the commands are run, demo, shot, info and help (see vantric-sim --help)";
         return parsed;
     }
     if (auto problem = read_words(std::vector<std::string>(arguments.begin() + 1, arguments.end()), options)) {

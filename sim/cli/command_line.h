@@ -9,6 +9,8 @@
 //   vantric-sim run FILE.scenario [--out DIR] [--summary] [--step-screenshots] [device options]
 //   vantric-sim demo [--out DIR] [--no-screenshots] [--print-scenario] [device options]
 //   vantric-sim shot FILE.scenario [--out DIR] [--png NAME] [--scale N] [device options]
+//   vantric-sim info [--template DIR]
+//   vantric-sim --version
 //   vantric-sim help [COMMAND]        (also --help, and COMMAND --help)
 //   device options: --device DIR, --keep, --template DIR
 //
@@ -21,7 +23,7 @@
 
 namespace sim::cli {
 
-enum class Mode { help, run, demo, shot, bench_boot };
+enum class Mode { help, version, info, run, demo, shot, bench_boot };
 
 struct Options {
     Mode mode = Mode::help;

@@ -139,7 +139,7 @@ std::vector<std::string> Narrator::changes(const Snapshot& before, const Snapsho
             lines.push_back(name + (scene.foreground ? " moved to the foreground" : " moved to the background"));
         if (!same_rect(old->frame, scene.frame)) lines.push_back(name + " is now " + rect_words(scene.frame));
         if (old->interface_orientation != scene.interface_orientation)
-            lines.push_back(name + " turned to " + orientation_name(scene.interface_orientation));
+            lines.push_back(name + " turned to " + interface_orientation_name(scene.interface_orientation));
         if (old->layers != scene.layers) lines.push_back(name + " has layers " + layer_words(scene.layers));
     }
     for (const auto& old : before.scenes) {

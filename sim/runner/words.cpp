@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIDevice.h"
 #include "json/json_writer.h"
 #include "springboard/device_readout.h"
 
@@ -33,14 +35,24 @@ std::string window_words(std::size_t index, const std::string& title) {
     return words;
 }
 
-const char* orientation_name(long orientation) {
+const char* device_orientation_name(long orientation) {
     switch (orientation) {
-    case 1: return "portrait";
-    case 2: return "upside down";
-    case 3: return "landscape left";
-    case 4: return "landscape right";
-    case 5: return "face up";
-    case 6: return "face down";
+    case UIDeviceOrientationPortrait: return "portrait";
+    case UIDeviceOrientationPortraitUpsideDown: return "upside down";
+    case UIDeviceOrientationLandscapeLeft: return "landscape left";
+    case UIDeviceOrientationLandscapeRight: return "landscape right";
+    case UIDeviceOrientationFaceUp: return "face up";
+    case UIDeviceOrientationFaceDown: return "face down";
+    default: return "unknown";
+    }
+}
+
+const char* interface_orientation_name(long orientation) {
+    switch (orientation) {
+    case UIInterfaceOrientationPortrait: return "portrait";
+    case UIInterfaceOrientationPortraitUpsideDown: return "upside down";
+    case UIInterfaceOrientationLandscapeLeft: return "landscape left";
+    case UIInterfaceOrientationLandscapeRight: return "landscape right";
     default: return "unknown";
     }
 }

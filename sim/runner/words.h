@@ -22,8 +22,13 @@ std::string point_words(CGPoint point);
 std::string rect_words(CGRect rect);
 // "window 0 \"Notes\"", or "window 0" without a title.
 std::string window_words(std::size_t index, const std::string& title);
-// "portrait", "landscape left", ...; "unknown" out of range.
-const char* orientation_name(long orientation);
+// A device orientation (0 to 6: unknown, portrait, upside down, landscape left,
+// landscape right, face up, face down) by name; "unknown" out of range.
+const char* device_orientation_name(long orientation);
+// An interface orientation (1 to 4) by name: its landscape values are the device's
+// the other way round (the interface turns against the device), so 3 is landscape
+// right; "unknown" otherwise.
+const char* interface_orientation_name(long orientation);
 // "app, keyboard", or "none".
 std::string layer_words(const std::vector<springboard::LayerKind>& kinds);
 // The app's display name, or the identifier when it is not installed.

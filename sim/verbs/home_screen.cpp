@@ -11,7 +11,8 @@ namespace sim::verbs::home_screen {
 namespace {
 
 using runner::app_name;
-using runner::orientation_name;
+using runner::device_orientation_name;
+using runner::interface_orientation_name;
 using runner::Session;
 using runner::Target;
 using scenario::Arguments;
@@ -133,7 +134,7 @@ bool run_scene(Session& s, const Command& c) {
 std::string tell_scene(const Command& c) {
     std::string words = "the system changes the scene of " + app_name(c.name) + ":";
     if (c.frame) words += " frame " + runner::rect_words(*c.frame);
-    if (c.scene_orientation) words += std::string(" orientation ") + orientation_name(*c.scene_orientation);
+    if (c.scene_orientation) words += std::string(" orientation ") + interface_orientation_name(*c.scene_orientation);
     return words;
 }
 
@@ -190,7 +191,7 @@ const Handlers orientation{
         },
     .tell =
         [](const Command& c) {
-            return "turn the device to " + std::string(orientation_name(c.orientation)) + " (" +
+            return "turn the device to " + std::string(device_orientation_name(c.orientation)) + " (" +
                    std::to_string(c.orientation) + ")";
         },
 };
@@ -204,7 +205,7 @@ const Handlers statusbar{
         },
     .tell =
         [](const Command& c) {
-            return "the status bar turns to " + std::string(orientation_name(c.orientation)) + " (" +
+            return "the status bar turns to " + std::string(interface_orientation_name(c.orientation)) + " (" +
                    std::to_string(c.orientation) + ")";
         },
 };

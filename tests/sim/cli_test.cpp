@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 
 #include "json/json_reader.h"
+#include "plist/plist.h"
+#include "springboard/models.h"
 
 namespace {
 
@@ -383,6 +385,41 @@ TEST_F(SimCli, AFreshRootIsRemovedUnlessKept) {
     fs::path root = kept.err.substr(at + marker.size(), kept.err.find('\n', at) - at - marker.size());
     EXPECT_TRUE(fs::exists(root / "var/mobile/Library/Preferences/lodrel.vantricthemedefault.plist")) << root;
     fs::remove_all(root);
+}
+
+TEST_F(SimCli, VersionAndInfoSayWhatIsSimulated) {
+    Outcome version = sim({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("vantric-sim ", 0), 0u) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '.'), 2) << version.out;
+
+    Outcome info = sim({"info"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    // Every difference the home screen's version table holds, each under its version.
+    for (const springboard::VersionDifference& difference : springboard::version_differences())
+        EXPECT_NE(info.out.find(std::to_string(difference.since.major) + ".0    " + difference.from), std::string::npos)
+            << difference.from;
+    for (const char* line : {"  default screen (`screen`)             390 x 844           820 x 1180\n",
+                             "  switcher cards a row                  2                   3\n",
+                             "  phone 390 x 844           frame (0, 0, 390, 844), portrait (1)\n",
+                             "  pad 1180 x 820            frame (0, 0, 820, 1180), landscape right (3)\n",
+                             "  quick actions             \"New Item\"\n"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+    // The theme's values as the template holds them, by the product's key table.
+    auto theme = plist::read_dictionary_file(
+        (fs::path(VANTRIC_DEVICE_TEMPLATE) / "var/mobile/Library/Preferences/lodrel.vantricthemedefault.plist").string());
+    ASSERT_TRUE(theme);
+    const plist::Value* height = theme->find("TitleBar")->find("Frame")->find("Height");
+    ASSERT_TRUE(height);
+    std::string bar_height = height->as_int64() ? std::to_string(*height->as_int64()) : std::to_string(*height->as_real());
+    EXPECT_NE(info.out.find(", Frame.Height " + bar_height + "\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("  darkmode       " + std::string(*theme->find("darkmode")->as_bool() ? "true" : "false")),
+              std::string::npos);
+
+    fs::create_directories(m_dir / "bare-template");
+    Outcome bare = sim({"info", "--template", "bare-template"});
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_NE(bare.out.find("  cannot be read"), std::string::npos) << bare.out;
 }
 
 TEST_F(SimCli, ShotWritesOnePictureOfTheEnd) {

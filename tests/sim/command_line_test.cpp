@@ -23,6 +23,14 @@ TEST(CommandLine, ReadsEachSubcommandsOptions) {
     EXPECT_EQ(shot.options->png_name, "x.png");
     EXPECT_TRUE(shot.options->keep);
 
+    ParsedCommandLine info = parse_command_line({"info", "--template", "t"});
+    ASSERT_TRUE(info.options) << info.error;
+    EXPECT_EQ(info.options->mode, Mode::info);
+    EXPECT_EQ(info.options->template_dir, "t");
+    ParsedCommandLine version = parse_command_line({"--version"});
+    ASSERT_TRUE(version.options) << version.error;
+    EXPECT_EQ(version.options->mode, Mode::version);
+
     ParsedCommandLine demo = parse_command_line({"demo", "--no-screenshots"});
     ASSERT_TRUE(demo.options);
     EXPECT_TRUE(demo.options->no_screenshots);
@@ -68,6 +76,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
         {{"run", "-"}, "unknown option -"},
         {{"shot", "a", "--scale", "0", "--scale", "3"}, "--scale: "},
         {{"--bench-boot", "--help"}, "unknown option --help"},
+        {{"--version", "x"}, "vantric-sim --version: unexpected argument \"x\""},
+        {{"info", "--out", "o"}, "vantric-sim info: unknown option --out"},
+        {{"info", "x"}, "unexpected argument \"x\""},
     };
     for (const Case& c : cases) {
         ParsedCommandLine parsed = parse_command_line(c.arguments);

@@ -53,7 +53,7 @@ std::vector<std::size_t> recent_apps() {
 std::vector<CGRect> card_frames(std::size_t count, CGSize screen, long idiom) {
     std::vector<CGRect> frames;
     if (count == 0) return frames;
-    std::size_t columns = idiom == 1 ? 3 : 2;
+    std::size_t columns = springboard::traits_of(idiom).switcher_columns;
     double width = 0, height = 0;
     for (;; ++columns) {
         width = (screen.width - margin * double(columns + 1)) / double(columns);

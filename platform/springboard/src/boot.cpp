@@ -68,7 +68,7 @@ std::optional<std::string> config_error(const DeviceConfig& config) {
 
 std::vector<std::string> platform_class_names() { return platform_classes(); }
 
-CGSize default_screen_size(long idiom) { return idiom == 1 ? CGSizeMake(820, 1180) : CGSizeMake(390, 844); }
+CGSize default_screen_size(long idiom) { return traits_of(idiom).default_screen; }
 
 bool booted() { return model().booted; }
 
@@ -102,8 +102,8 @@ std::optional<BootReport> boot(const DeviceConfig& config, std::string* error) {
         for (const AppConfig& app_config : m.config.apps) {
             AppRecord app;
             app.config = app_config;
-            app.scene_frame = app_config.scene_frame.value_or(default_scene_frame());
-            app.interface_orientation = app_config.interface_orientation.value_or(default_interface_orientation());
+            app.scene_frame = app_config.scene_frame.value_or(booted_scene_frame());
+            app.interface_orientation = app_config.interface_orientation.value_or(booted_interface_orientation());
             app.bundle_identifier = ns::string(app_config.bundle_identifier);
             app.display_name = ns::string(app_config.display_name);
             m.apps.push_back(std::move(app));

@@ -93,7 +93,7 @@ void turn_device(long orientation) {
         // Device landscape left (3) is interface landscape right (3), and 4 is 4:
         // the values coincide for the orientations the status bar follows.
         const bool follows = orientation == 1 || orientation == 3 || orientation == 4 ||
-                             (orientation == 2 && model().config.idiom == 1);
+                             (orientation == 2 && traits_of(model().config.idiom).status_bar_follows_upside_down);
         if (follows) uikit_control::set_status_bar_orientation(orientation);
     });
 }

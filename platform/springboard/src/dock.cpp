@@ -6,6 +6,7 @@
 
 #include "UIKit/UIKit.h"
 #include "home_screen.h"
+#include "springboard/models.h"
 #include "ui_helpers.h"
 
 namespace springboard_impl {
@@ -40,7 +41,7 @@ Dock& dock() {
 }
 
 CGRect platter_frame(CGSize screen, long idiom) {
-    if (idiom == UIUserInterfaceIdiomPad) {
+    if (!springboard::traits_of(idiom).dock_spans_screen) {
         const double width = std::min(screen.width, 4 * icon_size + 5 * pad_gap);
         return CGRectMake((screen.width - width) / 2, screen.height - pad_inset - pad_height, width, pad_height);
     }
@@ -58,7 +59,7 @@ void add_dock(id window, CGSize screen, long idiom) {
     id platter = state.platter.get();
     objc::send(platter, "setBackgroundColor:"_sel, ui_color(1, 1, 1, platter_alpha));
     objc::send(objc::send<id>(platter, "layer"_sel), "setCornerRadius:"_sel,
-               idiom == UIUserInterfaceIdiomPad ? pad_radius : phone_radius);
+               springboard::traits_of(idiom).dock_spans_screen ? phone_radius : pad_radius);
     const std::size_t count = std::size(dock_apps);
     // Equal gaps at both ends and between the icons.
     const double gap = std::max(0.0, (frame.size.width - double(count) * icon_size) / double(count + 1));

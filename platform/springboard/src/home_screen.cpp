@@ -29,7 +29,7 @@ HomeScreen& home() {
 }
 
 CGRect icon_frame(std::size_t index, CGSize screen, long idiom) {
-    const std::size_t columns = idiom == UIUserInterfaceIdiomPad ? 6 : 4;
+    const std::size_t columns = springboard::traits_of(idiom).icon_columns;
     const std::size_t column = index % columns;
     const std::size_t row = index / columns;
     const double step = (screen.width - 2 * side_margin - icon_width) / double(columns - 1);

@@ -16,15 +16,10 @@ Model& model() {
     return *instance;
 }
 
-CGRect default_scene_frame() {
-    const CGSize screen = model().screen_size;
-    return CGRectMake(0, 0, std::min(screen.width, screen.height), std::max(screen.width, screen.height));
-}
+CGRect booted_scene_frame() { return springboard::default_scene_frame(model().screen_size); }
 
-long default_interface_orientation() {
-    const Model& m = model();
-    const bool landscape_pad = m.config.idiom == UIUserInterfaceIdiomPad && m.screen_size.width > m.screen_size.height;
-    return landscape_pad ? UIInterfaceOrientationLandscapeRight : UIInterfaceOrientationPortrait;
+long booted_interface_orientation() {
+    return springboard::default_interface_orientation(model().config.idiom, model().screen_size);
 }
 
 AppRecord* find_app(std::string_view bundle_identifier) {

@@ -13,6 +13,7 @@
 #include "CoreGraphics/CoreGraphics.h"
 #include "objc/ref.h"
 #include "springboard/device.h"
+#include "springboard/models.h"
 #include "springboard/device_readout.h"
 #include "version_table.h"
 
@@ -66,11 +67,10 @@ struct Model {
 
 Model& model();
 
-// What a scene gets when its app configures nothing: the screen's portrait space
-// (short side wide, long side high), and landscape on a pad with a landscape screen,
-// else portrait.
-CGRect default_scene_frame();
-long default_interface_orientation();
+// What a scene of the booted device gets when its app configures nothing
+// (springboard/models.h).
+CGRect booted_scene_frame();
+long booted_interface_orientation();
 
 // The installed app, or nullptr.
 AppRecord* find_app(std::string_view bundle_identifier);

@@ -24,8 +24,8 @@ id create_scene(const std::string& bundle_identifier, const std::string& identif
 
     const AppRecord* app = find_app(bundle_identifier);
     SceneSettingsState values;
-    values.frame = app ? app->scene_frame : default_scene_frame();
-    values.interface_orientation = app ? app->interface_orientation : default_interface_orientation();
+    values.frame = app ? app->scene_frame : booted_scene_frame();
+    values.interface_orientation = app ? app->interface_orientation : booted_interface_orientation();
     values.foreground = foreground;
 
     Ref<> scene = adopt(make_owned(classes().scene));

@@ -17,8 +17,6 @@ namespace springboard_impl {
 
 namespace {
 
-constexpr double phone_height = 44;
-constexpr double pad_height = 24;
 constexpr double side_inset = 20;
 constexpr double time_width = 64;
 constexpr double time_font_size = 15;
@@ -113,7 +111,7 @@ std::string status_bar_time(std::uint64_t clock_ns) {
 void add_status_bar(id window, CGSize screen, long idiom) {
     StatusBar& state = status_bar();
     if (state.view) return;
-    const double height = idiom == UIUserInterfaceIdiomPad ? pad_height : phone_height;
+    const double height = springboard::traits_of(idiom).status_bar_height;
     state.view = adopt(make_view("UIView", CGRectMake(0, 0, screen.width, height)));
     id bar = state.view.get();
     const double mid = height / 2;
