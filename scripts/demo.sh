@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the simulator and runs its bundled demo; output goes to out/demo.
+# Builds the simulator and runs its bundled demo; output goes to out/demo. The
+# build is test.sh's (the same tree and flags), so either after the other has
+# nothing left to build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/build.sh"

@@ -422,6 +422,15 @@ TEST_F(SimCli, VersionAndInfoSayWhatIsSimulated) {
     EXPECT_NE(bare.out.find("  cannot be read"), std::string::npos) << bare.out;
 }
 
+TEST_F(SimCli, TheReadmesFirstScenarioIsTheOneThatRuns) {
+    const fs::path source = VANTRIC_SIM_SOURCE;
+    const std::string scenario = read_file(source / "docs/first.scenario");
+    ASSERT_FALSE(scenario.empty());
+    EXPECT_NE(read_file(source / "README.md").find("```\n" + scenario + "```\n"), std::string::npos)
+        << "sim/README.md quotes sim/docs/first.scenario whole";
+    EXPECT_EQ(read_file(source / "docs/first.png").substr(1, 3), "PNG");
+}
+
 TEST_F(SimCli, ShotWritesOnePictureOfTheEnd) {
     write("pad.scenario", "idiom pad\n");
     Outcome outcome = sim({"shot", "pad.scenario", "--scale", "1"});
