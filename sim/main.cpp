@@ -7,6 +7,8 @@
 #include "cli/command_line.h"
 #include "cli/info_text.h"
 #include "runner/boot_probe.h"
+#include "theme/theme_check.h"
+#include "theme/theme_preview.h"
 #include "verbs/scenario_parser.h"
 #include "verbs/scenario_runner.h"
 
@@ -32,6 +34,15 @@ sim::runner::RunOptions run_options(const sim::cli::Options& options, const char
     run.keep = options.keep;
     run.summary = options.summary;
     run.step_screenshots = options.step_screenshots;
+    if (options.video_file || options.demo_video) {
+        sim::runner::VideoOptions video;
+        video.file = options.video_file ? fs::path(*options.video_file) : run.out_dir / "demo.webp";
+        video.fps = options.fps;
+        video.real_time = options.real_time;
+        video.caption = options.caption || options.demo_video;
+        video.scale = options.video_scale;
+        run.video = video;
+    }
     return run;
 }
 
@@ -83,6 +94,25 @@ int shot(const sim::cli::Options& options) {
     return 0;
 }
 
+int theme_check(const sim::cli::Options& options) {
+    const sim::theme::Role role = options.as_default_theme ? sim::theme::Role::default_theme
+                                                           : sim::theme::role_for(options.scenario_path);
+    sim::theme::CheckReport report = sim::theme::check_theme_file(options.scenario_path, role);
+    if (options.json) std::cout << sim::theme::json_report(report).dump(2) << "\n";
+    else std::cout << sim::theme::text_report(report);
+    return report.problems.empty() ? 0 : 1;
+}
+
+int theme_preview(const sim::cli::Options& options, const char* self) {
+    sim::theme::PreviewOptions preview;
+    preview.theme_file = options.scenario_path;
+    preview.out_dir = *options.out_dir;
+    preview.template_dir = template_dir(options);
+    preview.keep = options.keep;
+    preview.self = self;
+    return sim::theme::write_preview(preview, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +139,10 @@ int main(int argc, char** argv) {
         return demo(options);
     case sim::cli::Mode::shot:
         return shot(options);
+    case sim::cli::Mode::theme_check:
+        return theme_check(options);
+    case sim::cli::Mode::theme_preview:
+        return theme_preview(options, argv[0]);
     case sim::cli::Mode::bench_boot:
         if (auto problem = sim::runner::boot_until_overlay(template_dir(options))) {
             std::cerr << "vantric-sim: " << *problem << "\n";

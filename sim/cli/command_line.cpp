@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/output_paths.h"
+#include "runner/video_capture.h"
 #include "scenario/nearest_word.h"
 #include "screenshot/screenshot.h"
 #include "verbs/language_help.h"
@@ -25,6 +26,8 @@ commands:
   shot FILE.scenario   run a scenario and write one screenshot of its end
   info                 what the simulated home screen models: OS versions, idioms,
                        default apps, the installed default theme
+  theme check FILE     list the problems of a theme file, read as the product reads it
+  theme preview FILE   draw a theme's windows on phone and pad into one contact sheet
   help [COMMAND]       this text, or a command's (also: vantric-sim COMMAND --help)
   --version            the simulator's version
 
@@ -53,6 +56,20 @@ options:
                       or through a symbolic link, is refused
   --summary           print what each command did, step by step, and the final state
   --step-screenshots  write a screenshot into --out at the end of each step
+  --video OUT.webp    record the run from its boot as an animated WebP (path as given,
+                      relative to the current folder), and print its path
+  --caption           with --video: a strip below the screen with the current step
+)";
+
+constexpr const char* s_video_options = R"(
+video options (with --video):
+  --fps N             frames per second of device time, 1 to 60 (default 30); each
+                      frame shows the screen at its instant, animations included
+  --real-time         keep idle spans as long as they were; otherwise a picture that
+                      stays the same for more than a second is shown for a second
+  --video-scale N     pixels per point of the video, above 0 up to 8 (default 1)
+The last picture is held for a second before the video loops. A failed run's video
+is written too, up to the line that failed.
 )";
 
 constexpr const char* s_demo = R"(usage: vantric-sim demo [OPTIONS]
@@ -67,6 +84,8 @@ options:
   --out DIR           where the screenshots go (default: out/demo)
   --no-screenshots    skip the screenshots
   --print-scenario    print the bundled scenario and exit
+  --video             also record the story as demo.webp in --out, with the steps
+                      as captions
 )";
 
 constexpr const char* s_info = R"(usage: vantric-sim info [--template DIR]
@@ -94,6 +113,39 @@ options:
   --scale N           pixels per point, above 0 up to 8 (default 2)
 )";
 
+constexpr const char* s_theme = R"(usage: vantric-sim theme check FILE [--json] [--default]
+       vantric-sim theme preview FILE --out DIR [device options]
+
+Tools for theme authors; both read the theme exactly as the product does.
+
+theme check lists each problem of FILE with its key path: the file not readable
+as a dictionary (the default theme would be used instead); unknown elements and
+keys, with the nearest known name; values of another kind (and what they read
+as); colour components above 1 (probably written 0-255); negative or non-finite
+numbers; keys that have no effect (TitleBar.Frame.X/Y/Width other than the bar the
+window builds, darkmode in the theme file, FontSize under a button, RightAnchor
+or CornerRadius where the element reads none); missing values that leave
+something transparent or zero-sized; frames outside the 100-point bar or its
+height; items that overlap in the bar at its design width (100) or in a window
+195 points wide (the title label only counts at 195: it widens with the window
+and takes no touches). Exit status 0 when clean, 1 with problems, 2 for a bad
+command line.
+
+  --json       the report as JSON: file, role, readable, problems (path, kind,
+               message); kinds: unreadable, unknown, kind, range, no-effect,
+               invisible, outside, overlap
+  --default    check FILE as the default theme file, whose darkmode is the dark-
+               mode flag (also taken from the name lodrel.vantricthemedefault.plist)
+
+theme preview boots a phone and a pad with FILE as the theme file (each in a
+process of its own) and draws one contact sheet, DIR/theme-preview.png: a window
+at the floor width (100 points), at its first frame and wide; with the aspect
+lock on and off; minimised; and in dark mode (the default theme's flag
+exchanged). Prints the sheet's path.
+
+  --out DIR    where the sheet goes (required)
+)";
+
 std::optional<double> parse_scale(const std::string& text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -116,8 +168,33 @@ std::optional<std::string> read_png(Options& options, const std::string& text) {
     return std::nullopt;
 }
 
+std::optional<std::string> read_video_scale(Options& options, const std::string& text) {
+    auto scale = parse_scale(text);
+    if (!scale) return "bad number \"" + text + "\" for --video-scale";
+    if (auto problem = screenshot::scale_problem(*scale)) return "--video-scale: " + *problem;
+    options.video_scale = *scale;
+    return std::nullopt;
+}
+
+std::optional<std::string> read_fps(Options& options, const std::string& text) {
+    auto fps = parse_scale(text);
+    if (!fps) return "bad number \"" + text + "\" for --fps";
+    if (auto problem = runner::fps_problem(*fps)) return "--fps: " + *problem;
+    options.fps = *fps;
+    return std::nullopt;
+}
+
 // The commands an option belongs to.
-enum Commands : unsigned { run = 1, demo = 2, shot = 4, bench_boot = 8, info = 16, every = 15 };
+enum Commands : unsigned {
+    run = 1,
+    demo = 2,
+    shot = 4,
+    bench_boot = 8,
+    info = 16,
+    theme_check = 32,
+    theme_preview = 64,
+    booting = run | demo | shot | bench_boot | theme_preview
+};
 
 struct OptionRow {
     const char* name;
@@ -132,17 +209,28 @@ struct OptionRow {
 };
 
 const OptionRow s_options[] = {
-    {.name = "--device", .commands = every, .needs = "a folder", .text = &Options::device_dir},
-    {.name = "--keep", .commands = every, .flag = &Options::keep},
-    {.name = "--template", .commands = every | info, .needs = "a folder", .text = &Options::template_dir},
-    {.name = "--out", .commands = run | demo | shot, .needs = "a folder", .text = &Options::out_dir},
+    {.name = "--device", .commands = booting & ~theme_preview, .needs = "a folder", .text = &Options::device_dir},
+    {.name = "--keep", .commands = booting, .flag = &Options::keep},
+    {.name = "--template", .commands = booting | info, .needs = "a folder", .text = &Options::template_dir},
+    {.name = "--out", .commands = run | demo | shot | theme_preview, .needs = "a folder", .text = &Options::out_dir},
+    {.name = "--json", .commands = theme_check, .flag = &Options::json},
+    {.name = "--default", .commands = theme_check, .flag = &Options::as_default_theme},
     {.name = "--summary", .commands = run, .flag = &Options::summary},
     {.name = "--step-screenshots", .commands = run, .flag = &Options::step_screenshots},
     {.name = "--no-screenshots", .commands = demo, .flag = &Options::no_screenshots},
     {.name = "--print-scenario", .commands = demo, .flag = &Options::print_scenario},
     {.name = "--png", .commands = shot, .needs = "a file name", .read = read_png},
     {.name = "--scale", .commands = shot, .needs = "a number", .read = read_scale},
+    {.name = "--video", .commands = run, .needs = "a file name", .text = &Options::video_file},
+    {.name = "--video", .commands = demo, .flag = &Options::demo_video},
+    {.name = "--caption", .commands = run, .flag = &Options::caption},
+    {.name = "--fps", .commands = run | demo, .needs = "a number", .read = read_fps},
+    {.name = "--real-time", .commands = run | demo, .flag = &Options::real_time},
+    {.name = "--video-scale", .commands = run | demo, .needs = "a number", .read = read_video_scale},
 };
+
+// The options that shape a video, which mean nothing without one.
+constexpr const char* s_video_shaping[] = {"--fps", "--real-time", "--video-scale", "--caption"};
 
 unsigned command_bit(Mode mode) {
     switch (mode) {
@@ -151,6 +239,8 @@ unsigned command_bit(Mode mode) {
     case Mode::shot: return shot;
     case Mode::bench_boot: return bench_boot;
     case Mode::info: return info;
+    case Mode::theme_check: return theme_check;
+    case Mode::theme_preview: return theme_preview;
     case Mode::help:
     case Mode::version: break;
     }
@@ -237,7 +327,8 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
     app.allow_extras();   // reported below in our words
     bool help = false;
     if (options.mode != Mode::bench_boot) app.add_flag("-h,--help", help);
-    bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot;
+    const bool takes_theme = options.mode == Mode::theme_check || options.mode == Mode::theme_preview;
+    bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot || takes_theme;
     if (takes_scenario) app.add_option("FILE.scenario", options.scenario_path);
     GivenOptions given = add_options(app, command);
     try {
@@ -257,7 +348,13 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
     // A word that starts with '-' is an option, never the scenario file.
     if (!options.scenario_path.empty() && options.scenario_path[0] == '-') return "unknown option " + options.scenario_path;
     if (auto problem = take_options(given, options)) return problem;
-    if (takes_scenario && options.scenario_path.empty()) return "the scenario file is missing";
+    if (takes_scenario && options.scenario_path.empty())
+        return takes_theme ? "the theme file is missing" : "the scenario file is missing";
+    if (options.mode == Mode::theme_preview && !options.out_dir) return "--out DIR is required";
+    if (!options.video_file && !options.demo_video)
+        for (const auto& [row, option] : given)
+            for (const char* name : s_video_shaping)
+                if (option->count() && std::string_view(row->name) == name) return std::string(name) + " needs --video";
     return std::nullopt;
 }
 
@@ -265,10 +362,11 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
 
 std::optional<std::string> help_text(std::string_view command) {
     if (command.empty()) return std::string(s_overview);
-    if (command == "run") return std::string(s_run) + s_device_options + verbs::language_help();
-    if (command == "demo") return std::string(s_demo) + s_device_options;
+    if (command == "run") return std::string(s_run) + s_video_options + s_device_options + verbs::language_help();
+    if (command == "demo") return std::string(s_demo) + s_video_options + s_device_options;
     if (command == "shot") return std::string(s_shot) + s_device_options + verbs::language_help();
     if (command == "info") return std::string(s_info);
+    if (command == "theme") return std::string(s_theme) + s_device_options;
     if (command == "help") return std::string(s_overview);
     return std::nullopt;
 }
@@ -284,15 +382,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return parsed;
         }
         if (!help_text(options.help_topic)) {
-            static constexpr std::string_view topics[] = {"run", "demo", "shot", "info", "help"};
+            static constexpr std::string_view topics[] = {"run", "demo", "shot", "info", "theme", "help"};
             parsed.error = "vantric-sim help: unknown command \"" + options.help_topic + "\"" +
-                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, info)";
+                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, info, theme)";
             return parsed;
         }
         parsed.options = options;
         return parsed;
     }
-    const std::string& command = arguments[0];
+    std::string command = arguments[0];
     if (command == "--version") {
         if (arguments.size() > 1) {
             parsed.error = "vantric-sim --version: unexpected argument \"" + arguments[1] + "\"";
@@ -302,19 +400,37 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         parsed.options = options;
         return parsed;
     }
-    if (command == "run") options.mode = Mode::run;
+    std::size_t first_word = 1;
+    if (command == "theme") {
+        const std::string tool = arguments.size() > 1 ? arguments[1] : "";
+        if (tool == "--help" || tool == "-h") {
+            options.mode = Mode::help;
+            options.help_topic = "theme";
+            parsed.options = options;
+            return parsed;
+        }
+        if (tool != "check" && tool != "preview") {
+            parsed.error = "vantric-sim theme: " +
+                           (tool.empty() ? std::string("check or preview?") : "unknown tool \"" + tool + "\" (check, preview)") +
+                           " (see vantric-sim theme --help)";
+            return parsed;
+        }
+        options.mode = tool == "check" ? Mode::theme_check : Mode::theme_preview;
+        first_word = 2;
+    } else if (command == "run") options.mode = Mode::run;
     else if (command == "demo") options.mode = Mode::demo;
     else if (command == "shot") options.mode = Mode::shot;
     else if (command == "info") options.mode = Mode::info;
     else if (command == "--bench-boot") options.mode = Mode::bench_boot;
     else {
-        static constexpr std::string_view commands[] = {"run", "demo", "shot", "info", "help", "--version"};
+        static constexpr std::string_view commands[] = {"run", "demo", "shot", "info", "theme", "help", "--version"};
         parsed.error = "vantric-sim: unknown command \"" + command + "\"" + scenario::did_you_mean(command, commands) +
-                       "; the commands are run, demo, shot, info and help (see vantric-sim --help)";
+                       "; the commands are run, demo, shot, info, theme and help (see vantric-sim --help)";
         return parsed;
     }
-    if (auto problem = read_words(std::vector<std::string>(arguments.begin() + 1, arguments.end()), options)) {
-        parsed.error = "vantric-sim " + command + ": " + *problem + " (see vantric-sim " + command + " --help)";
+    if (auto problem = read_words(std::vector<std::string>(arguments.begin() + first_word, arguments.end()), options)) {
+        const std::string shown = first_word == 2 ? command + " " + arguments[1] : command;
+        parsed.error = "vantric-sim " + shown + ": " + *problem + " (see vantric-sim " + command + " --help)";
         return parsed;
     }
     if (options.mode == Mode::help) options.help_topic = command;

@@ -6,12 +6,15 @@
 // a value option takes the next word whatever it starts with (or --name=value),
 // and the last of a repeated option counts.
 //
-//   vantric-sim run FILE.scenario [--out DIR] [--summary] [--step-screenshots] [device options]
-//   vantric-sim demo [--out DIR] [--no-screenshots] [--print-scenario] [device options]
+//   vantric-sim run FILE.scenario [--out DIR] [--summary] [--step-screenshots] [video options] [device options]
+//   vantric-sim demo [--out DIR] [--no-screenshots] [--print-scenario] [--video] [video options] [device options]
 //   vantric-sim shot FILE.scenario [--out DIR] [--png NAME] [--scale N] [device options]
 //   vantric-sim info [--template DIR]
 //   vantric-sim --version
+//   vantric-sim theme check FILE [--json] [--default]
+//   vantric-sim theme preview FILE --out DIR [device options]
 //   vantric-sim help [COMMAND]        (also --help, and COMMAND --help)
+//   video options: --video OUT.webp (run), --fps N, --real-time, --caption (run), --video-scale N
 //   device options: --device DIR, --keep, --template DIR
 //
 // Thread rule: pure functions.
@@ -23,12 +26,13 @@
 
 namespace sim::cli {
 
-enum class Mode { help, version, info, run, demo, shot, bench_boot };
+enum class Mode { help, version, info, run, demo, shot, bench_boot, theme_check, theme_preview };
 
 struct Options {
     Mode mode = Mode::help;
     // help: the command whose help is wanted ("" for the overview).
     std::string help_topic;
+    // run and shot: the scenario; theme check and preview: the theme file.
     std::string scenario_path;
     std::optional<std::string> out_dir;
     std::optional<std::string> device_dir;
@@ -40,6 +44,16 @@ struct Options {
     bool print_scenario = false;
     std::optional<std::string> png_name;
     double scale = 2;
+    // run --video FILE; demo --video (into --out as demo.webp).
+    std::optional<std::string> video_file;
+    bool demo_video = false;
+    double fps = 30;
+    bool real_time = false;
+    bool caption = false;
+    double video_scale = 1;
+    // theme check
+    bool json = false;
+    bool as_default_theme = false;
 };
 
 struct ParsedCommandLine {

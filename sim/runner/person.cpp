@@ -1,21 +1,9 @@
 #include "runner/person.h"
 
-#include <cmath>
-
 #include "UIKit/uikit_touch_control.h"
 #include "dispatch/dispatch_control.h"
 
 namespace sim::runner {
-
-void advance_clock(std::uint64_t ns) {
-    if (ns) dispatch_control::advance(ns);
-    else dispatch_control::run_due();
-}
-
-std::uint64_t seconds_to_ns(double seconds) {
-    if (!(seconds > 0)) return 0;
-    return static_cast<std::uint64_t>(std::llround(seconds * 1e9));
-}
 
 bool Person::finger_down() const { return uikit_control::touch_is_down(); }
 

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "CoreGraphics/CoreGraphics.h"
+#include "runner/clock.h"
 
 namespace sim::runner {
 
@@ -46,9 +47,5 @@ public:
 private:
     std::optional<std::string> refuse_if_down() const;
 };
-
-// Advances the main queue's clock, running what falls due.
-void advance_clock(std::uint64_t ns);
-std::uint64_t seconds_to_ns(double seconds);
 
 }  // namespace sim::runner

@@ -110,6 +110,7 @@ bool Session::boot(const Command* command) {
     // applicationDidFinishLaunching: is queued for this instant; the overlay is up
     // once it has run.
     dispatch_control::run_due();
+    if (!start_video()) return false;
     for (const std::string& failed : report->loader.failed) m_err << "vantric-sim: a library failed to load: " << failed << "\n";
     if (m_narrator) {
         std::string libraries;
@@ -125,6 +126,33 @@ bool Session::boot(const Command* command) {
     return true;
 }
 
+bool Session::start_video() {
+    if (!m_options.video) return true;
+    std::string error;
+    m_video = VideoCapture::start(*m_options.video, dispatch_control::now(), &error);
+    if (!m_video) return fail_plain("video: " + error);
+    m_video->set_caption(caption());
+    m_video->take_frame(dispatch_control::now());
+    set_frame_sink(m_video.get());
+    return true;
+}
+
+bool Session::end_video() {
+    if (!m_video) return true;
+    std::unique_ptr<VideoCapture> video = std::move(m_video);
+    drawing::RecordingSummary summary;
+    if (auto problem = video->finish(dispatch_control::now(), &summary)) return fail_plain("video: " + *problem);
+    const std::string path = video->options().file.string();
+    if (m_narrator)
+        m_narrator->note("video: " + path + " (" + std::to_string(summary.frames) + " frames, " +
+                         number_words(static_cast<double>(summary.video_ms) / 1000) + " s)");
+    else
+        m_out << path << "\n";
+    return true;
+}
+
+std::string Session::caption() const { return m_step ? std::to_string(m_step) + ". " + m_step_text : std::string(); }
+
 void Session::narrate_before(std::string words) {
     if (m_narrator) m_narrator->before(std::move(words));
 }
@@ -138,6 +166,7 @@ bool Session::begin_step(const std::string& text) {
     ++m_step;
     m_step_text = text;
     m_step_open = true;
+    if (m_video) m_video->set_caption(caption());
     if (m_narrator) m_narrator->begin_step(m_step, text);
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "runner/narrator.h"
 #include "runner/output_paths.h"
 #include "runner/person.h"
+#include "runner/video_capture.h"
 #include "scenario/scenario.h"
 #include "springboard/device.h"
 #include "state/state_dump.h"
@@ -44,6 +46,8 @@ struct RunOptions {
     std::string final_state_file;
     // Boot at the end when the scenario never does (for a screenshot of it).
     bool boot_if_needed = false;
+    // Record a video of the run from the boot on.
+    std::optional<VideoOptions> video;
 };
 
 class Session {
@@ -58,6 +62,9 @@ public:
     // The end of a run: the boot a screenshot needs, the last step's screenshot,
     // the final state (file and summary).
     bool finish();
+    // Writes the video of the run so far, also after a line failed; false once
+    // reported.
+    bool end_video();
 
     // "FILE:LINE: message" (or "FILE: message") on the error stream; answers false.
     bool fail(const scenario::Command& command, const std::string& message);
@@ -99,6 +106,9 @@ public:
 private:
     bool end_step();
     bool write_final_state();
+    bool start_video();
+    // The current step as a video's caption ("3. Stretch Maps"); empty before any.
+    std::string caption() const;
 
     std::string m_file;
     RunOptions m_options;
@@ -113,6 +123,7 @@ private:
     int m_step = 0;
     std::string m_step_text;
     bool m_step_open = false;
+    std::unique_ptr<VideoCapture> m_video;
 };
 
 // The word a command's line starts with, for its messages.

@@ -1,20 +1,80 @@
 #pragma once
 
-// The one entry point of the screenshot module (libvantric_sim_screenshots.so),
-// which carries the renderer and its cairo and pango libraries. The simulator loads
-// it on its first screenshot, so runs that draw nothing do not pay for loading the
-// drawing libraries at process start.
+// The drawing module (libvantric_sim_screenshots.so): the renderer with cairo,
+// pango and libwebp behind one table of entry points, found under one C symbol.
+// The simulator loads it on its first picture, so runs that draw nothing do not
+// pay for loading the drawing libraries at process start. Both sides are built
+// together, so the table speaks C++; every object the module makes is also ended
+// by the module.
 //
-// Draws the screen as it is now at `scale` pixels per point, turns the picture by
-// `quarter_turns` quarter turns clockwise, and writes it as a PNG file at `path`.
-// Answers true on success; otherwise false with the reason, cut to
-// fit, in `error` (NUL-terminated). Main thread only.
+// Each entry answers nothing on success, otherwise the reason. Main thread only.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
-#define VANTRIC_SIM_SCREENSHOT_SYMBOL "vantric_sim_write_screenshot"
+#define VANTRIC_SIM_DRAWING_SYMBOL "vantric_sim_drawing_module"
+
+namespace sim::drawing {
+
+struct RecordingSettings {
+    double scale = 1;  // pixels per point
+    bool real_time = false;
+    bool caption = false;  // a strip below the screen with the caption of each frame
+};
+
+struct RecordingSummary {
+    std::size_t pictures = 0;  // frames drawn
+    std::size_t frames = 0;    // frames in the file (changed pictures)
+    std::uint64_t device_ns = 0;
+    std::uint64_t video_ms = 0;
+    std::size_t bytes = 0;
+    int width = 0, height = 0;
+};
+
+// A video being recorded; made and ended by the module.
+struct Recording;
+
+// One tile of a contact sheet: a PNG file, or the rectangle of it (in pixels) given
+// by crop_w × crop_h at crop_x, crop_y when crop_w and crop_h are above 0. A file
+// that cannot be read leaves the tile empty.
+struct SheetTileSpec {
+    std::string label;
+    std::string png;
+    int crop_x = 0, crop_y = 0, crop_w = 0, crop_h = 0;
+};
+struct SheetRowSpec {
+    std::string label;
+    std::vector<SheetTileSpec> tiles;
+};
+struct SheetSpec {
+    std::string title;
+    double scale = 1;  // the pictures' pixels per point, for the text
+    std::vector<SheetRowSpec> rows;
+};
+
+struct Module {
+    // A PNG of the screen now, turned by `quarter_turns` quarter turns clockwise.
+    std::optional<std::string> (*write_screenshot)(const std::string& path, double scale, int quarter_turns);
+    // A recording of the screen at the settings' scale; null with the reason in
+    // `error` when it cannot start (no screen, too large).
+    Recording* (*start_recording)(const RecordingSettings& settings, std::string* error);
+    // Draws the screen as it shows at `time_ns` and adds it.
+    std::optional<std::string> (*record_frame)(Recording* recording, std::uint64_t time_ns, const std::string& caption);
+    // Ends the video at `end_ns` and writes it to `path` (an animated WebP); the
+    // recording is gone afterwards, whatever the answer.
+    std::optional<std::string> (*finish_recording)(Recording* recording, std::uint64_t end_ns, const std::string& path,
+                                                   RecordingSummary* summary);
+    // Ends a recording without writing it.
+    void (*discard_recording)(Recording* recording);
+    // Composes the tiles into one PNG at `path`.
+    std::optional<std::string> (*write_contact_sheet)(const SheetSpec& sheet, const std::string& path);
+};
+
+}  // namespace sim::drawing
 
 extern "C" {
-using VantricSimWriteScreenshot = bool (*)(const char* path, double scale, int quarter_turns, char* error,
-                                           std::size_t error_size);
+using VantricSimDrawingModule = const sim::drawing::Module* (*)();
 }

@@ -1,36 +1,134 @@
-// The screenshot module: the renderer behind one C entry point (module_abi.h).
+// The drawing module: the renderer behind the entry points of module_abi.h.
 
-#include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 
+#include "render/captioned_screen.h"
+#include "render/contact_sheet.h"
 #include "render/frame.h"
 #include "render/screen_renderer.h"
+#include "render/video_encoder.h"
 #include "screenshot/module_abi.h"
+
+namespace sim::drawing {
+
+struct Recording {
+    RecordingSettings settings;
+    render::ScreenRenderer renderer;
+    // Made with the first picture, whose size every later one has.
+    std::unique_ptr<render::VideoEncoder> encoder;
+};
+
+}  // namespace sim::drawing
 
 namespace {
 
-bool fail(const std::string& reason, char* error, std::size_t error_size) {
-    if (error && error_size) {
-        std::size_t n = std::min(reason.size(), error_size - 1);
-        std::memcpy(error, reason.data(), n);
-        error[n] = '\0';
+using namespace sim::drawing;
+
+std::optional<std::string> write_screenshot(const std::string& path, double scale, int quarter_turns) {
+    if (path.empty()) return "no file name";
+    if (auto problem = render::scale_problem(scale)) return problem;
+    auto frame = render::render_screen(scale);
+    if (!frame) return "the screen cannot be drawn (no screen, or too large at this scale)";
+    if (quarter_turns % 4 != 0) {
+        frame = frame->turned(quarter_turns);
+        if (!frame) return "the picture cannot be turned (out of memory)";
     }
-    return false;
+    return render::write_png(*frame, path);
 }
+
+Recording* start_recording(const RecordingSettings& settings, std::string* error) {
+    if (auto problem = render::scale_problem(settings.scale)) {
+        if (error) *error = *problem;
+        return nullptr;
+    }
+    auto recording = std::make_unique<Recording>();
+    recording->settings = settings;
+    return recording.release();
+}
+
+std::optional<std::string> record_frame(Recording* r, std::uint64_t time_ns, const std::string& caption) {
+    render::RenderOptions options;
+    options.scale = r->settings.scale;
+    options.time = time_ns;
+    std::optional<render::Frame> picture =
+        r->settings.caption ? render::render_captioned(r->renderer, options, caption) : r->renderer.render(options);
+    if (!picture) return "the screen cannot be drawn (no screen, or too large at this scale)";
+    if (!r->encoder) {
+        render::VideoSettings video;
+        video.width = picture->width();
+        video.height = picture->height();
+        video.real_time = r->settings.real_time;
+        std::string error;
+        r->encoder = render::VideoEncoder::make(video, &error);
+        if (!r->encoder) return error;
+    }
+    return r->encoder->add(*picture, time_ns);
+}
+
+std::optional<std::string> write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    file.close();
+    if (!file) return "cannot write " + path;
+    return std::nullopt;
+}
+
+std::optional<std::string> finish_recording(Recording* r, std::uint64_t end_ns, const std::string& path,
+                                            RecordingSummary* summary) {
+    std::unique_ptr<Recording> recording(r);
+    if (!recording->encoder) return "the video has no picture";
+    std::string bytes;
+    if (auto problem = recording->encoder->finish(end_ns, &bytes)) return problem;
+    if (summary) {
+        const render::VideoSummary& s = recording->encoder->summary();
+        const render::VideoSettings& v = recording->encoder->settings();
+        *summary = RecordingSummary{s.pictures, s.frames, s.device_ns, s.video_ms, s.bytes, v.width, v.height};
+    }
+    return write_file(path, bytes);
+}
+
+void discard_recording(Recording* r) { delete r; }
+
+std::optional<render::Frame> tile_picture(const SheetTileSpec& spec, double scale) {
+    std::optional<render::Frame> whole = render::Frame::read_png(spec.png, scale);
+    if (!whole || spec.crop_w <= 0 || spec.crop_h <= 0) return whole;
+    return whole->crop(spec.crop_x, spec.crop_y, spec.crop_w, spec.crop_h);
+}
+
+std::optional<std::string> write_contact_sheet(const SheetSpec& spec, const std::string& path) {
+    std::vector<std::vector<std::optional<render::Frame>>> pictures;
+    render::ContactSheet sheet;
+    sheet.title = spec.title;
+    sheet.text_scale = spec.scale;
+    for (const SheetRowSpec& row : spec.rows) {
+        auto& row_pictures = pictures.emplace_back();
+        for (const SheetTileSpec& tile : row.tiles) row_pictures.push_back(tile_picture(tile, spec.scale));
+    }
+    // The pictures are in place now, so the tiles may point at them.
+    for (std::size_t r = 0; r < spec.rows.size(); ++r) {
+        render::SheetRow& row = sheet.rows.emplace_back();
+        row.label = spec.rows[r].label;
+        for (std::size_t t = 0; t < spec.rows[r].tiles.size(); ++t)
+            row.tiles.push_back({spec.rows[r].tiles[t].label, pictures[r][t] ? &*pictures[r][t] : nullptr});
+    }
+    std::optional<render::Frame> frame = render::draw_contact_sheet(sheet);
+    if (!frame) return "the contact sheet is too large for one picture";
+    return render::write_png(*frame, path);
+}
+
+constexpr Module s_module{
+    .write_screenshot = &write_screenshot,
+    .start_recording = &start_recording,
+    .record_frame = &record_frame,
+    .finish_recording = &finish_recording,
+    .discard_recording = &discard_recording,
+    .write_contact_sheet = &write_contact_sheet,
+};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) bool vantric_sim_write_screenshot(const char* path, double scale,
-                                                                                   int quarter_turns, char* error,
-                                                                                   std::size_t error_size) {
-    if (!path || !*path) return fail("no file name", error, error_size);
-    if (auto problem = render::scale_problem(scale)) return fail(*problem, error, error_size);
-    auto frame = render::render_screen(scale);
-    if (!frame) return fail("the screen cannot be drawn (no screen, or too large at this scale)", error, error_size);
-    if (quarter_turns % 4 != 0) {
-        frame = frame->turned(quarter_turns);
-        if (!frame) return fail("the picture cannot be turned (out of memory)", error, error_size);
-    }
-    if (auto problem = render::write_png(*frame, path)) return fail(*problem, error, error_size);
-    return true;
+extern "C" __attribute__((visibility("default"))) const sim::drawing::Module* vantric_sim_drawing_module() {
+    return &s_module;
 }

@@ -29,9 +29,15 @@ bool ScenarioRunner::run() {
     if (!admitted()) return false;
     if (m_scenario.commands.empty() && !m_session.options().boot_if_needed) return true;
     if (!m_session.prepare()) return false;
+    bool ok = run_lines() && m_session.finish();
+    // A failed line's video shows how it came to that.
+    return m_session.end_video() && ok;
+}
+
+bool ScenarioRunner::run_lines() {
     for (const scenario::Command& command : m_scenario.commands)
         if (!execute(command)) return false;
-    return m_session.finish();
+    return true;
 }
 
 bool ScenarioRunner::execute(const scenario::Command& command) {

@@ -46,6 +46,7 @@ private:
     // What the whole scenario shows before anything runs: no boot is an error; an
     // empty scenario, and step screenshots asked of one without steps, are warned of.
     bool admitted();
+    bool run_lines();
     bool execute(const scenario::Command& command);
 
     const scenario::Scenario& m_scenario;

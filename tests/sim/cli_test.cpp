@@ -8,68 +8,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
-#include <sys/wait.h>
 
 #include "json/json_reader.h"
 #include "plist/plist.h"
 #include "springboard/models.h"
+#include "sim_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sim_test::Outcome;
+using sim_test::read_file;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-class SimCli : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vantric-sim-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    // Runs the binary in the test's folder.
-    Outcome sim(const std::vector<std::string>& arguments) {
-        std::string command = "cd " + quoted(m_dir.string()) + " && " + quoted(VANTRIC_SIM_BINARY);
-        for (const std::string& argument : arguments) command += " " + quoted(argument);
-        command += " >stdout.txt 2>stderr.txt";
-        int raw = std::system(command.c_str());
-        Outcome outcome;
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.out = read_file(m_dir / "stdout.txt");
-        outcome.err = read_file(m_dir / "stderr.txt");
-        return outcome;
-    }
-
-    fs::path m_dir;
-};
+using SimCli = sim_test::SimProcess;
 
 TEST_F(SimCli, ScenariosThatCannotRunNameTheirLine) {
     struct Case {

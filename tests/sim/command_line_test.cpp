@@ -34,6 +34,20 @@ TEST(CommandLine, ReadsEachSubcommandsOptions) {
     ParsedCommandLine demo = parse_command_line({"demo", "--no-screenshots"});
     ASSERT_TRUE(demo.options);
     EXPECT_TRUE(demo.options->no_screenshots);
+    EXPECT_FALSE(demo.options->demo_video);
+
+    ParsedCommandLine video = parse_command_line(
+        {"run", "a", "--video", "v.webp", "--fps", "12.5", "--real-time", "--caption", "--video-scale", "0.5"});
+    ASSERT_TRUE(video.options) << video.error;
+    EXPECT_EQ(video.options->video_file, "v.webp");
+    EXPECT_EQ(video.options->fps, 12.5);
+    EXPECT_TRUE(video.options->real_time);
+    EXPECT_TRUE(video.options->caption);
+    EXPECT_EQ(video.options->video_scale, 0.5);
+    ParsedCommandLine demo_video = parse_command_line({"demo", "--video", "--fps", "10"});
+    ASSERT_TRUE(demo_video.options) << demo_video.error;
+    EXPECT_TRUE(demo_video.options->demo_video);
+    EXPECT_EQ(demo_video.options->fps, 10);
 
     // The word after a value option is its value, whatever it starts with; given
     // again, the last one counts; --name=value is the same as --name value.
@@ -79,6 +93,16 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
         {{"--version", "x"}, "vantric-sim --version: unexpected argument \"x\""},
         {{"info", "--out", "o"}, "vantric-sim info: unknown option --out"},
         {{"info", "x"}, "unexpected argument \"x\""},
+        {{"run", "a", "--video"}, "--video needs a file name"},
+        {{"run", "a", "--video", "v.webp", "--fps", "0"}, "--fps: the frame rate must be 1 to 60"},
+        {{"run", "a", "--video", "v.webp", "--fps", "61"}, "--fps: the frame rate must be 1 to 60"},
+        {{"run", "a", "--video", "v.webp", "--fps", "x"}, "bad number \"x\" for --fps"},
+        {{"run", "a", "--video", "v.webp", "--video-scale", "9"}, "--video-scale: the scale must be at most 8"},
+        {{"run", "a", "--fps", "10"}, "--fps needs --video"},
+        {{"run", "a", "--caption"}, "--caption needs --video"},
+        {{"demo", "--real-time"}, "--real-time needs --video"},
+        {{"demo", "--video=out.webp"}, "unknown option --video=out.webp"},
+        {{"demo", "--caption", "--video"}, "unknown option --caption"},
     };
     for (const Case& c : cases) {
         ParsedCommandLine parsed = parse_command_line(c.arguments);

@@ -1,19 +1,17 @@
 // Theme resolution by the key table of common/theme_keys.h: for every element, the
-// keys the table gives it and no others. Values are found by walking key paths from
-// the root: element, then group ("Color" or "Frame") where there is one, then key.
+// keys the table gives it and no others, read as common/theme_reading.h reads them.
 // A missing value reads as 0.0 or false; there is no fallback per key to the
 // default theme file.
 
 #include "window/theme.h"
 
-#include <cmath>
 #include <cstddef>
-#include <initializer_list>
 #include <iterator>
 #include <utility>
 
 #include "Foundation/Foundation.h"
 #include "common/theme_keys.h"
+#include "common/theme_reading.h"
 #include "dispatch/dispatch.h"
 #include "objc/message.h"
 
@@ -27,39 +25,9 @@ namespace {
 ThemeValues& g_theme = *new ThemeValues;
 dispatch_once_t g_theme_once = 0;
 
-id read_dictionary(const char* path) {
-    return objc::send<id>(objc_getClass("NSDictionary"), "dictionaryWithContentsOfFile:"_sel, ns::string(path));
-}
-
-bool is_dictionary(id value) { return objc::send<BOOL>(value, "isKindOfClass:"_sel, objc_getClass("NSDictionary")); }
-
-// The value under the key path `keys`, or nil. A step that meets something other
-// than a dictionary finds nothing: a file with a text where a group belongs must
-// not be messaged as if it were a dictionary.
-id lookup(id root, std::initializer_list<const char*> keys) {
-    id value = root;
-    for (const char* key : keys) {
-        if (!is_dictionary(value)) return nil;
-        value = objc::send<id>(value, "objectForKey:"_sel, ns::string(key));
-    }
-    return value;
-}
-
-// Numbers and Booleans go through the platform's conversions; a value that has
-// none reads as missing. So does a non-finite number: the theme is the user's file,
-// and a NaN or infinite size would reach every window's frames.
-double number(id root, std::initializer_list<const char*> keys) {
-    id value = lookup(root, keys);
-    if (!objc::send<BOOL>(value, "respondsToSelector:"_sel, "doubleValue"_sel)) return 0.0;
-    double read = objc::send<double>(value, "doubleValue"_sel);
-    return std::isfinite(read) ? read : 0.0;
-}
-
-bool boolean(id root, std::initializer_list<const char*> keys) {
-    id value = lookup(root, keys);
-    if (!objc::send<BOOL>(value, "respondsToSelector:"_sel, "boolValue"_sel)) return false;
-    return objc::send<BOOL>(value, "boolValue"_sel);
-}
+using common::theme_reading::boolean;
+using common::theme_reading::number;
+using common::theme_reading::read_dictionary;
 
 namespace theme_keys = common::theme_keys;
 using theme_keys::ElementKeys;

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -18,6 +19,42 @@ std::optional<Frame> Frame::make(int width, int height, double scale) {
         return std::nullopt;
     }
     return Frame(surface, width, height, scale);
+}
+
+std::optional<Frame> Frame::read_png(const std::string& path, double scale) {
+    cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(read) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(read);
+        return std::nullopt;
+    }
+    // Whatever format the file had, frames are ARGB32.
+    std::optional<Frame> frame =
+        make(cairo_image_surface_get_width(read), cairo_image_surface_get_height(read), scale);
+    if (frame) {
+        cairo_t* cr = cairo_create(frame->surface());
+        cairo_set_source_surface(cr, read, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(frame->surface());
+    }
+    cairo_surface_destroy(read);
+    return frame;
+}
+
+std::optional<Frame> Frame::crop(int x, int y, int w, int h) const {
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min<long>(static_cast<long>(x) + w, m_width), bottom = std::min<long>(static_cast<long>(y) + h, m_height);
+    if (!m_surface || right <= left || bottom <= top) return std::nullopt;
+    std::optional<Frame> part = make(right - left, bottom - top, m_scale);
+    if (!part) return std::nullopt;
+    cairo_t* cr = cairo_create(part->surface());
+    cairo_set_source_surface(cr, m_surface, -left, -top);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(part->surface());
+    return part;
 }
 
 Frame::Frame(cairo_surface_t* surface, int width, int height, double scale)

@@ -25,6 +25,9 @@ public:
     // A transparent image; nothing when cairo cannot make one of this size (zero,
     // negative or beyond its limit of 32767 pixels a side) or runs out of memory.
     static std::optional<Frame> make(int width, int height, double scale);
+    // The picture of a PNG file, standing for points at `scale` pixels each; nothing
+    // when the file cannot be read as a PNG.
+    static std::optional<Frame> read_png(const std::string& path, double scale = 1);
 
     Frame(Frame&& other) noexcept;
     Frame& operator=(Frame&& other) noexcept;
@@ -41,6 +44,9 @@ public:
     Pixel pixel(int x, int y) const;
     // The pixel that covers the screen point (x, y) in points.
     Pixel pixel_at_point(double x, double y) const;
+    // A copy of the pixels of the rectangle at (x, y) of w × h pixels, cut to the
+    // image; nothing when nothing of it lies inside.
+    std::optional<Frame> crop(int x, int y, int w, int h) const;
 
     // A copy turned by `quarter_turns` quarter turns clockwise (negative ones turn
     // anticlockwise), pixel for pixel: an odd number exchanges width and height.
