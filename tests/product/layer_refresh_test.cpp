@@ -235,6 +235,22 @@ TEST_P(LayersOnEveryRow, RestoringShowsTheLayersOfNow) {
     EXPECT_EQ(shown(window), sorted_names(kinds));
 }
 
+// The host views a restore makes take the frame of the content laid out for the
+// restored size, as those of a window never minimised, not the tab's.
+TEST_P(LayersOnEveryRow, RestoredHostViewsFillTheContent) {
+    boot(row_setup(GetParam()));
+    id window = open_from_switcher("com.example.notes");
+    ASSERT_NE(window, nil);
+    const CGRect before = frame_of(subviews_of(content(window)).at(0));
+    press(window, "minButton");
+    advance(0.3);
+    press(window, "minButton");
+    advance(0.3);
+    std::vector<UIView*> hosts = subviews_of(content(window));
+    ASSERT_EQ(hosts.size(), 1u);
+    EXPECT_EQ(frame_of(hosts[0]), before);
+}
+
 // Closing or minimising a window takes along the host views it placed in the layer
 // windows above the overlay; those another window placed (here a second window of
 // the same scene, refreshed after it) stay.

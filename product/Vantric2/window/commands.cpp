@@ -92,7 +92,10 @@ void restore(id self, WindowRecord& r) {
         [held] { set_border_width(held, 0.0); });
     r.isOpen = true;
     // Refreshes were skipped while minimised, so the host views may be of layers
-    // that are gone. Sent as a message, so a replacement's additions run too.
+    // that are gone. The content is laid out for the restored size first: the new
+    // host views take the content view's frame, which the tab's layout left
+    // degenerate. Sent as messages, so a replacement's additions run too.
+    send(self, "layoutSubviews"_sel);
     send(self, "updateLayers"_sel);
 }
 
