@@ -43,6 +43,7 @@ sim::runner::RunOptions run_options(const sim::cli::Options& options, const char
         video.scale = options.video_scale;
         run.video = video;
     }
+    run.libraries = options.allow_libraries ? sim::runner::Libraries::allow : sim::runner::Libraries::refuse;
     return run;
 }
 
@@ -80,7 +81,8 @@ int shot(const sim::cli::Options& options) {
     run.boot_if_needed = true;
     sim::verbs::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
     if (!runner.run()) return 1;
-    std::string name = options.png_name.value_or(fs::path(options.scenario_path).stem().string() + ".png");
+    std::string stem = options.scenario_path == "-" ? "stdin" : fs::path(options.scenario_path).stem().string();
+    std::string name = options.png_name.value_or(stem + ".png");
     sim::runner::OutputPath path = runner.output_path(name);
     if (!path.path) {
         std::cerr << options.scenario_path << ": --png: " << path.error << "\n";

@@ -21,7 +21,8 @@ Vantric2iOS14Fix) loaded into the home screen, and drives it with scenarios: dev
 settings and a person's touches, read back as state JSON, view trees and screenshots.
 
 commands:
-  run FILE.scenario    run a scenario; exit 0 when every line ran and every expect held
+  run FILE.scenario    run a scenario (- for the standard input); exit 0 when every
+                       line ran and every expect held
   demo                 run the bundled demo story with a summary and a screenshot per step
   shot FILE.scenario   run a scenario and write one screenshot of its end
   info                 what the simulated home screen models: OS versions, idioms,
@@ -35,6 +36,13 @@ Each run boots one fresh device: a temporary copy of the installed device templa
 removed afterwards (see --device and --keep).
 )";
 
+// A library in the device's dynamic-library folder is loaded into the simulator's
+// own process: a shared scenario must not bring one unasked.
+constexpr const char* s_allow_libraries = R"(  --allow-libraries   let `file` put libraries (.dylib) into the dynamic-library
+                      folder; the simulator runs their code, so only for
+                      scenarios you trust (refused otherwise)
+)";
+
 constexpr const char* s_device_options = R"(
 device options:
   --device DIR      use DIR as the device root and keep it (filled from the template
@@ -44,11 +52,13 @@ device options:
                     device-template; also VANTRIC_DEVICE_TEMPLATE)
 )";
 
-constexpr const char* s_run = R"(usage: vantric-sim run FILE.scenario [OPTIONS]
+constexpr const char* s_run = R"(usage: vantric-sim run FILE.scenario|- [OPTIONS]
 
-Runs the scenario on a fresh device. Exit status 0 when every line ran and every
-expect held, 1 otherwise (with FILE:LINE: what is wrong on standard error), 2 for
-a bad command line.
+Runs the scenario on a fresh device; "-" reads it from the standard input (host
+paths then count from the current folder). A scenario is UTF-8 text in a regular
+file, up to 1 MiB. Exit status 0 when every line ran and every expect held, 1
+otherwise (with FILE:LINE: what is wrong on standard error), 2 for a bad command
+line.
 
 options:
   --out DIR           where files named in the scenario go (default: the current
@@ -100,7 +110,7 @@ options:
                     device-template; also VANTRIC_DEVICE_TEMPLATE)
 )";
 
-constexpr const char* s_shot = R"(usage: vantric-sim shot FILE.scenario [OPTIONS]
+constexpr const char* s_shot = R"(usage: vantric-sim shot FILE.scenario|- [OPTIONS]
 
 Runs the scenario (booting at its end when it never boots) and writes one screenshot
 of the screen as it is then; prints the path.
@@ -109,7 +119,7 @@ options:
   --out DIR           where the screenshot and the scenario's own files go
                       (default: the current folder)
   --png NAME          the screenshot's file name under --out (default: the
-                      scenario's name + .png)
+                      scenario's name + .png, stdin.png for -)
   --scale N           pixels per point, above 0 up to 8 (default 2)
 )";
 
@@ -216,6 +226,7 @@ const OptionRow s_options[] = {
     {.name = "--json", .commands = theme_check, .flag = &Options::json},
     {.name = "--default", .commands = theme_check, .flag = &Options::as_default_theme},
     {.name = "--summary", .commands = run, .flag = &Options::summary},
+    {.name = "--allow-libraries", .commands = run | shot, .flag = &Options::allow_libraries},
     {.name = "--step-screenshots", .commands = run, .flag = &Options::step_screenshots},
     {.name = "--no-screenshots", .commands = demo, .flag = &Options::no_screenshots},
     {.name = "--print-scenario", .commands = demo, .flag = &Options::print_scenario},
@@ -345,8 +356,9 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
         if (extra.empty() || extra[0] != '-') return "unexpected argument \"" + extra + "\"";
         return "unknown option " + extra + scenario::did_you_mean(extra.substr(0, extra.find('=')), option_names(command));
     }
-    // A word that starts with '-' is an option, never the scenario file.
-    if (!options.scenario_path.empty() && options.scenario_path[0] == '-') return "unknown option " + options.scenario_path;
+    // A word that starts with '-' is an option, never the scenario file; "-" alone is
+    // the standard input.
+    if (options.scenario_path.size() > 1 && options.scenario_path[0] == '-') return "unknown option " + options.scenario_path;
     if (auto problem = take_options(given, options)) return problem;
     if (takes_scenario && options.scenario_path.empty())
         return takes_theme ? "the theme file is missing" : "the scenario file is missing";
@@ -362,7 +374,8 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
 
 std::optional<std::string> help_text(std::string_view command) {
     if (command.empty()) return std::string(s_overview);
-    if (command == "run") return std::string(s_run) + s_video_options + s_device_options + verbs::language_help();
+    if (command == "run")
+        return std::string(s_run) + s_allow_libraries + s_video_options + s_device_options + verbs::language_help();
     if (command == "demo") return std::string(s_demo) + s_video_options + s_device_options;
     if (command == "shot") return std::string(s_shot) + s_device_options + verbs::language_help();
     if (command == "info") return std::string(s_info);

@@ -6,9 +6,10 @@
 // a value option takes the next word whatever it starts with (or --name=value),
 // and the last of a repeated option counts.
 //
-//   vantric-sim run FILE.scenario [--out DIR] [--summary] [--step-screenshots] [video options] [device options]
+//   vantric-sim run FILE.scenario|- [--out DIR] [--summary] [--step-screenshots] [--allow-libraries] [video options]
+//                   [device options]
 //   vantric-sim demo [--out DIR] [--no-screenshots] [--print-scenario] [--video] [video options] [device options]
-//   vantric-sim shot FILE.scenario [--out DIR] [--png NAME] [--scale N] [device options]
+//   vantric-sim shot FILE.scenario|- [--out DIR] [--png NAME] [--scale N] [--allow-libraries] [device options]
 //   vantric-sim info [--template DIR]
 //   vantric-sim --version
 //   vantric-sim theme check FILE [--json] [--default]
@@ -38,6 +39,7 @@ struct Options {
     std::optional<std::string> device_dir;
     bool keep = false;
     std::optional<std::string> template_dir;
+    bool allow_libraries = false;
     bool summary = false;
     bool step_screenshots = false;
     bool no_screenshots = false;

@@ -1,9 +1,17 @@
 #include "runner/device_root.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "platform/descriptor.h"
+#include "substrate/loader.h"
 
 namespace sim::runner {
 
@@ -12,6 +20,35 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* main_library = "Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib";
+
+bool ends_with(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool write_all(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Copies everything from one descriptor to the other; 0 or the errno value.
+int copy_bytes(int from, int to) {
+    std::vector<char> buffer(std::size_t(1) << 16);
+    while (true) {
+        ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        if (!write_all(to, buffer.data(), std::size_t(got))) return errno ? errno : EIO;
+    }
+}
+
+std::string reason(int error) { return std::strerror(error); }
 
 // Libraries are code that nothing on the device writes, so they are hard-linked
 // from the template when the file system allows (a boot then costs no copy of
@@ -108,6 +145,7 @@ std::optional<DeviceRoot> DeviceRoot::make_fresh(const fs::path& template_dir, s
         *error = *problem;
         return std::nullopt;  // the destructor removes the half-made folder
     }
+    if (!root.open_directory(error)) return std::nullopt;
     return root;
 }
 
@@ -141,11 +179,21 @@ std::optional<DeviceRoot> DeviceRoot::use_existing(const fs::path& dir, const fs
             return std::nullopt;
         }
     }
-    return DeviceRoot(absolute, false);
+    DeviceRoot root(absolute, false);
+    if (!root.open_directory(error)) return std::nullopt;
+    return root;
+}
+
+bool DeviceRoot::open_directory(std::string* error) {
+    int failure = 0;
+    m_directory = device::RootDirectory::open(m_path.string(), &failure);
+    if (!m_directory) *error = "cannot open the device root " + m_path.string() + ": " + reason(failure);
+    return m_directory.has_value();
 }
 
 DeviceRoot::DeviceRoot(DeviceRoot&& other) noexcept
-    : m_path(std::move(other.m_path)), m_temporary(other.m_temporary), m_keep(other.m_keep) {
+    : m_path(std::move(other.m_path)), m_directory(std::move(other.m_directory)), m_temporary(other.m_temporary),
+      m_keep(other.m_keep) {
     other.m_temporary = false;
     other.m_path.clear();
 }
@@ -154,6 +202,7 @@ DeviceRoot& DeviceRoot::operator=(DeviceRoot&& other) noexcept {
     if (this != &other) {
         release();
         m_path = std::move(other.m_path);
+        m_directory = std::move(other.m_directory);
         m_temporary = other.m_temporary;
         m_keep = other.m_keep;
         other.m_temporary = false;
@@ -176,28 +225,56 @@ fs::path DeviceRoot::host_path(const std::string& device_path) const {
     return (m_path / relative).lexically_normal();
 }
 
-std::optional<std::string> DeviceRoot::add_file(const std::string& device_path, const fs::path& host_file) const {
-    std::error_code ec;
-    if (!fs::exists(host_file, ec)) return "no such file " + host_file.string();
-    if (!fs::is_regular_file(host_file, ec)) return host_file.string() + " is not a file";
-    fs::path target = host_path(device_path);
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) return "cannot make the device folder for " + device_path + ": " + ec.message();
-    if (fs::is_directory(target, ec)) return "the device path " + device_path + " is a folder";
-    // Unlinked first: the old file may be a link to the template's.
-    fs::remove(target, ec);
-    fs::copy_file(host_file, target, ec);
-    if (ec) return "cannot copy " + host_file.string() + " to " + device_path + ": " + ec.message();
+bool DeviceRoot::in_library_folder(const device::RootDirectory::Entry& entry) const {
+    device::Descriptor folder = m_directory->open_path(substrate::dynamic_libraries_folder, O_PATH | O_DIRECTORY);
+    struct stat library_folder {}, entry_folder {};
+    return folder && ::fstat(folder.get(), &library_folder) == 0 && ::fstat(entry.folder.get(), &entry_folder) == 0 &&
+           library_folder.st_dev == entry_folder.st_dev && library_folder.st_ino == entry_folder.st_ino;
+}
+
+std::optional<std::string> DeviceRoot::add_file(const std::string& device_path, const fs::path& host_file,
+                                                Libraries libraries) const {
+    // O_NONBLOCK: a FIFO named as the host file must not wait for a writer.
+    device::Descriptor source(::open(host_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!source) return errno == ENOENT ? "no such file " + host_file.string() : "cannot read " + host_file.string() + ": " + reason(errno);
+    struct stat source_info {};
+    if (::fstat(source.get(), &source_info) != 0 || !S_ISREG(source_info.st_mode)) return host_file.string() + " is not a file";
+
+    int error = 0;
+    auto entry = m_directory->entry(device_path, device::RootDirectory::Folders::make, &error);
+    if (!entry) {
+        if (error == EBUSY) return "the device path " + device_path + " names the device root itself";
+        return "cannot make the device folder for " + device_path + ": " + reason(error);
+    }
+    if (libraries == Libraries::refuse && ends_with(entry->name, ".dylib") && in_library_folder(*entry))
+        return device_path + " would put a library into " + substrate::dynamic_libraries_folder +
+               ", and the simulator would run its code; run with --allow-libraries to allow that";
+    const int folder = entry->folder.get();
+    const char* name = entry->name.c_str();
+    struct stat existing {};
+    if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
+        return "the device path " + device_path + " is a folder";
+    // Unlinked first: the old file may be a link to the template's, or a symbolic link.
+    if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) return "cannot replace " + device_path + ": " + reason(errno);
+    device::Descriptor target(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!target) return "cannot copy " + host_file.string() + " to " + device_path + ": " + reason(errno);
+    int failure = copy_bytes(source.get(), target.get());
+    if (failure == 0 && ::close(target.release()) != 0) failure = errno;
+    if (failure != 0) {
+        ::unlinkat(folder, name, 0);
+        return "cannot copy " + host_file.string() + " to " + device_path + ": " + reason(failure);
+    }
     return std::nullopt;
 }
 
 std::optional<std::string> DeviceRoot::remove(const std::string& device_path) const {
-    fs::path target = host_path(device_path);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(target, ec))) return "no device file " + device_path;
-    fs::remove_all(target, ec);
-    if (ec) return "cannot remove " + device_path + ": " + ec.message();
-    return std::nullopt;
+    switch (int error = m_directory->remove(device_path)) {
+    case 0: return std::nullopt;
+    case ENOENT:
+    case ENOTDIR: return "no device file " + device_path;
+    case EBUSY: return "the device path " + device_path + " names the device root itself";
+    default: return "cannot remove " + device_path + ": " + reason(error);
+    }
 }
 
 }  // namespace sim::runner

@@ -14,7 +14,9 @@
 // allows (nothing on the device writes code); every change of a device path
 // unlinks it first, so a run never changes the template.
 //
-// Device paths are absolute and never reach above the root.
+// Device paths are absolute and resolved inside the root (platform/root_directory.h):
+// a link in the root, or a linked folder, never leads `file` or `remove` outside it,
+// and the root itself cannot be removed.
 //
 // Thread rule: one thread.
 
@@ -22,11 +24,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/root_directory.h"
+
 namespace sim::runner {
 
 // The file at the top of every root the simulator filled; scenarios may neither
 // write nor remove it.
 inline constexpr const char* device_root_marker = ".vantric-sim-device";
+
+// Whether `file` may put a library where the loader takes libraries from: a library
+// there is host code that the simulator runs.
+enum class Libraries { refuse, allow };
 
 class DeviceRoot {
 public:
@@ -46,21 +54,29 @@ public:
     // The folder stays after the run.
     void keep() { m_keep = true; }
 
-    // Copies a host file into the device, making the folders on the way; the reason
-    // when it cannot.
-    std::optional<std::string> add_file(const std::string& device_path, const std::filesystem::path& host_file) const;
-    // Deletes a device file or folder; the reason when there is none or it cannot.
+    // Copies a regular host file into the device, making the folders on the way; what
+    // was at the device path (a file or a link) is replaced, never written through.
+    // The reason when it cannot, or when it would put a ".dylib" into the dynamic-
+    // library folder and libraries are refused.
+    std::optional<std::string> add_file(const std::string& device_path, const std::filesystem::path& host_file,
+                                        Libraries libraries) const;
+    // Deletes a device file, link or folder; the reason when there is none, it is the
+    // root itself, or it cannot.
     std::optional<std::string> remove(const std::string& device_path) const;
 
-    // The host path of a device path under this root.
+    // The host path a device path names as text, for messages.
     std::filesystem::path host_path(const std::string& device_path) const;
 
 private:
     // Removes a temporary root that is not kept.
     void release();
     DeviceRoot(std::filesystem::path path, bool temporary) : m_path(std::move(path)), m_temporary(temporary) {}
+    // Opens the folder as the root every device path is resolved in.
+    bool open_directory(std::string* error);
+    bool in_library_folder(const device::RootDirectory::Entry& entry) const;
 
     std::filesystem::path m_path;
+    std::optional<device::RootDirectory> m_directory;
     bool m_temporary = false;
     bool m_keep = false;
 };

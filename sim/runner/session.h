@@ -48,6 +48,9 @@ struct RunOptions {
     bool boot_if_needed = false;
     // Record a video of the run from the boot on.
     std::optional<VideoOptions> video;
+    // Whether `file` may put libraries into the dynamic-library folder
+    // (--allow-libraries): they are host code the simulator would run.
+    Libraries libraries = Libraries::refuse;
 };
 
 class Session {
@@ -79,6 +82,7 @@ public:
     // Before boot: the configuration and files the device boots with.
     springboard::DeviceConfig& config() { return m_config; }
     const DeviceRoot& root() const { return *m_root; }
+    Libraries libraries() const { return m_options.libraries; }
     // Boots and runs what is due at that instant (the overlay comes up); `command`
     // is the boot line, or null for the boot a screenshot needs.
     bool boot(const scenario::Command* command);

@@ -1,5 +1,7 @@
 #include "scenario/arguments.h"
 
+#include "platform/root_directory.h"
+
 namespace sim::scenario {
 
 bool Arguments::arity(std::size_t low, std::size_t high, const char* usage) {
@@ -33,8 +35,9 @@ bool Arguments::device_path(std::size_t i, std::string& out) {
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
-    if (path.find_first_not_of('/') == std::string::npos)
-        return fail(verb_word() + ": the device path \"" + path + "\" names the device root itself");
+    std::optional<std::string> relative = device::relative_device_path(path);
+    if (!relative) return fail(verb_word() + ": the device path \"" + path + "\" is not a device path");
+    if (relative->empty()) return fail(verb_word() + ": the device path \"" + path + "\" names the device root itself");
     out = path;
     return true;
 }

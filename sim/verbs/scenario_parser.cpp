@@ -1,10 +1,8 @@
 #include "verbs/scenario_parser.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "scenario/arguments.h"
 #include "scenario/nearest_word.h"
+#include "scenario/scenario_source.h"
 #include "scenario/tokenizer.h"
 #include "verbs/verb_table.h"
 
@@ -70,22 +68,16 @@ ParseOutcome parse_scenario(std::string_view text, const std::string& file_name,
 }
 
 ParseOutcome parse_scenario_file(const std::filesystem::path& path) {
-    ParseOutcome outcome;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        outcome.error = path.string() + ": cannot read: it is a folder";
+    scenario::ScenarioSource source = scenario::read_scenario_source(path.string());
+    if (!source.text) {
+        ParseOutcome outcome;
+        outcome.error = source.error;
         return outcome;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        outcome.error = path.string() + ": cannot read: " + (std::filesystem::exists(path, ec) ? "permission denied" : "no such file");
-        return outcome;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    if (path == "-") return parse_scenario(*source.text, scenario::standard_input_name, ".");
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    return parse_scenario(text.str(), path.string(), folder);
+    return parse_scenario(*source.text, path.string(), folder);
 }
 
 }  // namespace sim::verbs

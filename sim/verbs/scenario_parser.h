@@ -28,8 +28,9 @@ struct ParseOutcome {
 // lines are taken from.
 ParseOutcome parse_scenario(std::string_view text, const std::string& file_name, const std::filesystem::path& folder);
 
-// Reads and parses a scenario file; a file that cannot be read is reported as
-// "FILE: cannot read: reason".
+// Reads and parses a scenario file ("-": the standard input, with host paths taken
+// from the current folder); a file that cannot be read, or is not a scenario's text
+// (scenario/scenario_source.h), is reported as "FILE: why".
 ParseOutcome parse_scenario_file(const std::filesystem::path& path);
 
 }  // namespace sim::verbs

@@ -185,7 +185,7 @@ const Handlers file{
     .parse = parse_file,
     .run =
         [](Session& s, const Command& c) {
-            if (auto problem = s.root().add_file(c.device_path, c.host_path)) return s.fail(c, "file: " + *problem);
+            if (auto problem = s.root().add_file(c.device_path, c.host_path, s.libraries())) return s.fail(c, "file: " + *problem);
             return true;
         },
 };

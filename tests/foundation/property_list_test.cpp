@@ -236,6 +236,40 @@ TEST_F(PropertyListFiles, WritingAnswersNoWhenItCannotWrite) {
     EXPECT_FALSE(send<BOOL>(fine, "writeToFile:atomically:"_sel, nil, YES));
 }
 
+// A theme or preference file linked to a host file outside the root, or reached
+// through a linked folder, reads as missing, and writing there stays inside the root.
+TEST_F(PropertyListFiles, LinksOutOfTheRootReadNothingAndWritesStayInside) {
+    AutoreleasePool pool;
+    char pattern[] = "/tmp/foundation-host-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path host = pattern;
+    const std::string host_list = xml("<dict><key>host</key><true/></dict>");
+    std::ofstream(host / "host.plist") << host_list;
+    std::filesystem::create_directories(host / "folder");
+    std::ofstream(host / "folder/host.plist") << host_list;
+    const std::filesystem::path prefs = m_root + preferences;
+    std::filesystem::create_symlink(host / "host.plist", prefs / "linked.plist");
+    std::filesystem::create_symlink(host / "folder", prefs / "linked-folder");
+
+    for (const char* name : {"/linked.plist", "/linked-folder/host.plist"})
+        EXPECT_EQ(read_dictionary(std::string(preferences) + name), nil) << name;
+
+    Ref<NSDictionary> mine = ns::dictionary({{ns::string("device"), ns::integer(1)}});
+    EXPECT_FALSE(send<BOOL>(mine, "writeToFile:atomically:"_sel, ns::string(std::string(preferences) + "/linked.plist"), NO))
+        << "the link leads to a folder the device does not have";
+    EXPECT_TRUE(send<BOOL>(mine, "writeToFile:atomically:"_sel, ns::string(std::string(preferences) + "/linked.plist"), YES));
+    EXPECT_FALSE(std::filesystem::is_symlink(prefs / "linked.plist")) << "an atomic write replaces the link";
+    for (BOOL atomically : {YES, NO})
+        EXPECT_FALSE(send<BOOL>(mine, "writeToFile:atomically:"_sel,
+                                ns::string(std::string(preferences) + "/linked-folder/host.plist"), atomically));
+
+    std::ifstream in(host / "host.plist"), in_folder(host / "folder/host.plist");
+    std::string text((std::istreambuf_iterator<char>(in)), {}), folder_text((std::istreambuf_iterator<char>(in_folder)), {});
+    EXPECT_EQ(text, host_list);
+    EXPECT_EQ(folder_text, host_list);
+    std::filesystem::remove_all(host);
+}
+
 TEST(PropertyListValues, ConvertBothWaysWithoutRecursing) {
     AutoreleasePool pool;
     plist::Value value = plist::Value::dictionary({

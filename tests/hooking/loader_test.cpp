@@ -120,3 +120,34 @@ TEST_F(DeviceRoot, DeviceDlopenLoadsOnceAndStaysInsideTheRoot) {
     EXPECT_EQ(device::dlopen("/../../etc/passwd", RTLD_NOW), nullptr);
     EXPECT_EQ(device::dlopen(nullptr, RTLD_NOW), nullptr);
 }
+
+// A library linked from outside the root, or a library folder that is a link to a
+// host folder, loads nothing from the host; a link the device itself holds, to a
+// library inside the root, loads.
+TEST_F(DeviceRoot, LinksOutOfTheRootLoadNothing) {
+    const fs::path host = root.string() + "-host";
+    fs::create_directories(host);
+    fs::copy_file(PROBE_ALPHA, host / "Outside.dylib");
+    fs::create_symlink(host / "Outside.dylib", folder / "Absolute.dylib");
+    fs::create_symlink("../../../../" + host.filename().string() + "/Outside.dylib", folder / "Relative.dylib");
+    fs::create_directories(root / "usr/lib");
+    fs::copy_file(PROBE_BETA, root / "usr/lib/Inside.dylib");
+    fs::create_symlink("/usr/lib/Inside.dylib", folder / "Inside.dylib");
+
+    substrate::LoadReport report = substrate::load_dynamic_libraries(springboard);
+    EXPECT_EQ(g_loads, (std::vector<std::string>{"beta"})) << "only the library inside the root ran";
+    EXPECT_EQ(report.loaded, (std::vector<std::string>{"/Library/MobileSubstrate/DynamicLibraries/Inside.dylib"}));
+    EXPECT_EQ(device::dlopen("/Library/MobileSubstrate/DynamicLibraries/Absolute.dylib", RTLD_NOW), nullptr);
+    EXPECT_EQ(device::dlopen("/Library/MobileSubstrate/DynamicLibraries/Relative.dylib", RTLD_NOW), nullptr);
+
+    // The whole folder linked to the host's.
+    fs::remove_all(root / "Library/MobileSubstrate/DynamicLibraries");
+    fs::create_symlink(host, root / "Library/MobileSubstrate/DynamicLibraries");
+    g_loads.clear();
+    report = substrate::load_dynamic_libraries(springboard);
+    EXPECT_TRUE(report.loaded.empty());
+    EXPECT_TRUE(report.failed.empty());
+    EXPECT_TRUE(g_loads.empty());
+    EXPECT_TRUE(fs::exists(host / "Outside.dylib"));
+    fs::remove_all(host);
+}

@@ -5,6 +5,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -319,11 +321,112 @@ TEST_F(SimCli, ChangingADeviceLibraryLeavesTheTemplateAlone) {
           "file /Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib junk.txt\n"
           "boot\n"
           "expect loadedLibraries.length == 1\n");
-    Outcome outcome = sim({"run", "overwrite.scenario", "--device", "device"});
+    Outcome outcome = sim({"run", "overwrite.scenario", "--device", "device", "--allow-libraries"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.err.find("a library failed to load"), std::string::npos) << outcome.err;
     EXPECT_EQ(read_file(device_library), "not a library\n");
     EXPECT_TRUE(read_file(library) == before) << "the template's library changed";
+}
+
+// Links in a device root, to host files and folders outside it, lead `file`,
+// `remove` and the loader nowhere outside; the root itself cannot be removed; and a
+// scenario brings a library only with --allow-libraries.
+TEST_F(SimCli, NothingEscapesTheDeviceRoot) {
+    write("plain.scenario", "boot\n");
+    ASSERT_EQ(sim({"run", "plain.scenario", "--device", "device"}).status, 0);
+    const fs::path device = m_dir / "device";
+    const fs::path libraries = device / "Library/MobileSubstrate/DynamicLibraries";
+    const fs::path host = m_dir / "host";
+    fs::create_directories(host / "folder");
+    write("host/secret.txt", "host secret");
+    write("host/folder/inside.txt", "host folder file");
+    write("new.txt", "from the scenario");
+    fs::create_symlink(host / "secret.txt", device / "var/mobile/link-file");
+    fs::create_symlink(host / "folder", device / "var/mobile/link-folder");
+    fs::create_symlink("/Library/MobileSubstrate/DynamicLibraries", device / "var/libraries");
+    // The add-on's library replaced by a link to the template's, outside the root.
+    fs::remove(libraries / "Vantric2iOS14Fix.dylib");
+    fs::create_symlink(fs::absolute(fs::path(VANTRIC_DEVICE_TEMPLATE) / "Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib"),
+                       libraries / "Vantric2iOS14Fix.dylib");
+
+    struct Case {
+        const char* text;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"boot\nexpect loadedLibraries == [\"/Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib\"]\n", 0, ""},
+        {"file /var/mobile/link-folder/x.txt new.txt\n", 1, "bad.scenario:1: file: cannot make the device folder for /var/mobile/link-folder/x.txt"},
+        {"remove /var/mobile/link-folder/inside.txt\n", 1, "bad.scenario:1: remove: no device file /var/mobile/link-folder/inside.txt"},
+        {"remove /.\n", 1, "bad.scenario:1: remove: the device path \"/.\" names the device root itself"},
+        {"remove /var/..\n", 1, "may not contain .."},
+        {"file /Library/MobileSubstrate/DynamicLibraries/Extra.dylib new.txt\n", 1,
+         "bad.scenario:1: file: /Library/MobileSubstrate/DynamicLibraries/Extra.dylib would put a library into "
+         "/Library/MobileSubstrate/DynamicLibraries, and the simulator would run its code; run with --allow-libraries"},
+        {"file /var/libraries/Extra.dylib new.txt\n", 1, "would put a library into"},
+        {"file /var/mobile/link-file new.txt\nremove /var/mobile/link-folder\nboot\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        write("bad.scenario", c.text);
+        Outcome outcome = sim({"run", "bad.scenario", "--device", "device"});
+        EXPECT_EQ(outcome.status, c.status) << c.text << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.text << "\n  stderr: " << outcome.err;
+        EXPECT_EQ(read_file(host / "secret.txt"), "host secret") << c.text;
+        EXPECT_EQ(read_file(host / "folder/inside.txt"), "host folder file") << c.text;
+        EXPECT_FALSE(fs::exists(libraries / "Extra.dylib")) << c.text;
+    }
+    EXPECT_EQ(read_file(device / "var/mobile/link-file"), "from the scenario");
+    EXPECT_FALSE(fs::is_symlink(device / "var/mobile/link-file")) << "the link was replaced, not written through";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(device / "var/mobile/link-folder"))) << "the link itself went";
+    EXPECT_EQ(std::distance(fs::directory_iterator(host), fs::directory_iterator()), 2);
+
+    write("library.scenario", "file /var/libraries/Extra.dylib new.txt\nboot\n");
+    Outcome allowed = sim({"run", "library.scenario", "--device", "device", "--allow-libraries"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(read_file(libraries / "Extra.dylib"), "from the scenario");
+    EXPECT_NE(allowed.err.find("a library failed to load: /Library/MobileSubstrate/DynamicLibraries/Extra.dylib"),
+              std::string::npos) << allowed.err;
+}
+
+// A scenario is UTF-8 text from a regular file or the standard input, up to 1 MiB;
+// anything else is refused in one line that shows none of its bytes.
+TEST_F(SimCli, AScenarioIsBoundedTextFromAFileOrTheStandardInput) {
+    const std::string limit_line = std::string(1 << 20, '#');
+    ASSERT_EQ(mkfifo((m_dir / "fifo.scenario").c_str(), 0600), 0);
+    fs::create_directories(m_dir / "folder.scenario");
+    write("large.scenario", limit_line + "\n");
+    write("binary.scenario", std::string("boot\n\x7f" "ELF\x02\x01\x01\0\0\0", 14));
+    write("latin1.scenario", "boot\nstep \"caf\xe9\"\n");
+    write("fits.scenario", "boot\n" + std::string((1 << 20) - 6, '#') + "\n");
+    write("bom.scenario", "\xEF\xBB\xBF" "boot\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"run", "/dev/zero"}, "", 1, "/dev/zero: cannot read: not a regular file (a character device)\n"},
+        {{"run", "fifo.scenario"}, "", 1, "fifo.scenario: cannot read: not a regular file (a FIFO)\n"},
+        {{"run", "folder.scenario"}, "", 1, "folder.scenario: cannot read: it is a folder\n"},
+        {{"run", "large.scenario"}, "", 1, "large.scenario: the scenario is larger than 1 MiB\n"},
+        {{"run", "binary.scenario"}, "", 1, "binary.scenario: not a text file (byte 0x7F on line 2); a scenario is UTF-8 text\n"},
+        {{"run", "latin1.scenario"}, "", 1, "latin1.scenario: not UTF-8 text (line 2); a scenario is UTF-8 text\n"},
+        {{"run", "-"}, "/dev/zero", 1, "<stdin>: the scenario is larger than 1 MiB\n"},
+        {{"run", "-"}, "binary.scenario", 1, "<stdin>: not a text file (byte 0x7F on line 2); a scenario is UTF-8 text\n"},
+        {{"run", "fits.scenario"}, "", 0, ""},
+        {{"run", "bom.scenario"}, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = sim(c.arguments, c.input.empty() ? "" : (c.input[0] == '/' ? c.input : (m_dir / c.input).string()));
+        EXPECT_EQ(outcome.status, c.status) << c.arguments[1] << outcome.err;
+        EXPECT_EQ(outcome.err, c.message) << c.arguments[1];
+    }
+
+    write("stdin.scenario", "app com.example.notes Notes running\nboot\nexpect apps.length == 2\n");
+    Outcome piped = sim({"run", "-"}, (m_dir / "stdin.scenario").string());
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "<stdin>:3: expect apps.length == 2: got 1\n");
 }
 
 TEST_F(SimCli, AFreshRootIsRemovedUnlessKept) {

@@ -31,6 +31,13 @@ TEST(CommandLine, ReadsEachSubcommandsOptions) {
     ASSERT_TRUE(version.options) << version.error;
     EXPECT_EQ(version.options->mode, Mode::version);
 
+    // "-" alone is the standard input; libraries only when asked for.
+    ParsedCommandLine piped = parse_command_line({"run", "-", "--allow-libraries"});
+    ASSERT_TRUE(piped.options) << piped.error;
+    EXPECT_EQ(piped.options->scenario_path, "-");
+    EXPECT_TRUE(piped.options->allow_libraries);
+    EXPECT_FALSE(run.options->allow_libraries);
+
     ParsedCommandLine demo = parse_command_line({"demo", "--no-screenshots"});
     ASSERT_TRUE(demo.options);
     EXPECT_TRUE(demo.options->no_screenshots);
@@ -87,7 +94,8 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
         {{"help", "fly"}, "unknown command \"fly\""},
         {{"run", "a", "--keep=yes"}, "unknown option --keep=yes"},
         {{"run", "a", "--out", ""}, "--out needs a folder"},
-        {{"run", "-"}, "unknown option -"},
+        {{"run", "-x"}, "unknown option -x"},
+        {{"demo", "--allow-libraries"}, "unknown option --allow-libraries"},
         {{"shot", "a", "--scale", "0", "--scale", "3"}, "--scale: "},
         {{"--bench-boot", "--help"}, "unknown option --help"},
         {{"--version", "x"}, "vantric-sim --version: unexpected argument \"x\""},

@@ -52,11 +52,12 @@ protected:
         return path;
     }
 
-    // Runs the binary in the test's folder.
-    Outcome sim(const std::vector<std::string>& arguments) {
+    // Runs the binary in the test's folder, its standard input from `input` if given.
+    Outcome sim(const std::vector<std::string>& arguments, const std::string& input = "") {
         std::string command = "cd " + quoted(m_dir.string()) + " && " + quoted(VANTRIC_SIM_BINARY);
         for (const std::string& argument : arguments) command += " " + quoted(argument);
         command += " >stdout.txt 2>stderr.txt";
+        if (!input.empty()) command += " <" + quoted(input);
         int raw = std::system(command.c_str());
         Outcome outcome;
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

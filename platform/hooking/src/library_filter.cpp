@@ -1,8 +1,9 @@
 #include "library_filter.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "objc/runtime.h"
 #include "plist/plist.h"
@@ -31,10 +32,13 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
 
 }  // namespace
 
-FilterVerdict evaluate_filter(const std::string& host_plist, const ProcessIdentity& process) {
-    struct stat info {};
-    if (::stat(host_plist.c_str(), &info) != 0) return FilterVerdict::Load;
-    std::optional<plist::Value> root = plist::read_dictionary_file(host_plist);
+FilterVerdict evaluate_filter(const device::RootDirectory& device_root, const std::string& device_plist,
+                              const ProcessIdentity& process) {
+    int error = 0;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; the reader refuses it.
+    device::Descriptor file = device_root.open_path(device_plist, O_RDONLY | O_NONBLOCK, &error);
+    if (!file) return error == ENOENT ? FilterVerdict::Load : FilterVerdict::Unreadable;
+    std::optional<plist::Value> root = plist::read_open_dictionary_file(file.get());
     if (!root) return FilterVerdict::Unreadable;
     const plist::Value* filter = root->find("Filter");
     if (!filter) return FilterVerdict::Load;

@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "platform/root_directory.h"
 #include "substrate/loader.h"
 
 namespace substrate::detail {
 
 enum class FilterVerdict { Load, FilteredOut, Unreadable };
 
-// `host_plist` is the filter's host path; a missing file loads the library.
-FilterVerdict evaluate_filter(const std::string& host_plist, const ProcessIdentity& process);
+// `device_plist` is the filter's device path, read inside the root; a missing file
+// loads the library, one that cannot be opened or read skips it.
+FilterVerdict evaluate_filter(const device::RootDirectory& root, const std::string& device_plist,
+                              const ProcessIdentity& process);
 
 }  // namespace substrate::detail

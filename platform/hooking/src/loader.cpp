@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,18 +28,31 @@ bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The ".dylib" files of the folder, by byte order of their names.
-std::vector<std::string> library_names(const std::string& host_folder) {
+// Whether a device path leads to a regular file inside the root.
+bool is_file(const device::RootDirectory& root, const std::string& device_path) {
+    device::Descriptor file = root.open_path(device_path, O_PATH);
+    struct stat info {};
+    return file && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The ".dylib" files of the folder, by byte order of their names. The folder and
+// each library are resolved inside the root, so a linked folder or library that
+// leads outside it offers nothing.
+std::vector<std::string> library_names(const device::RootDirectory& root) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(host_folder.c_str());
+    device::Descriptor folder = root.open_path(dynamic_libraries_folder, O_RDONLY | O_DIRECTORY);
+    if (!folder) return names;
+    DIR* dir = ::fdopendir(folder.get());
     if (!dir) return names;
+    folder.release();  // the DIR owns it now
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (!ends_with(name, ".dylib")) continue;
-        struct stat info {};
-        if (::stat((host_folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+        if (ends_with(name, ".dylib")) names.push_back(name);
     }
     ::closedir(dir);
+    std::erase_if(names, [&](const std::string& name) {
+        return !is_file(root, std::string(dynamic_libraries_folder) + "/" + name);
+    });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -49,16 +63,16 @@ void set_log_sink(std::function<void(const std::string&)> sink) { log_sink() = s
 
 LoadReport load_dynamic_libraries(const ProcessIdentity& process) {
     LoadReport report;
-    std::optional<std::string> host_folder = device::host_path(dynamic_libraries_folder);
-    if (!host_folder) {
+    const device::RootDirectory* root = device::root_directory();
+    if (!root) {
         log("no device root: nothing loaded");
         return report;
     }
-    for (const std::string& name : library_names(*host_folder)) {
+    for (const std::string& name : library_names(*root)) {
         std::string device_path = std::string(dynamic_libraries_folder) + "/" + name;
         std::string stem = name.substr(0, name.size() - std::string(".dylib").size());
-        std::string filter_path = *host_folder + "/" + stem + ".plist";
-        switch (detail::evaluate_filter(filter_path, process)) {
+        std::string filter_path = std::string(dynamic_libraries_folder) + "/" + stem + ".plist";
+        switch (detail::evaluate_filter(*root, filter_path, process)) {
         case detail::FilterVerdict::FilteredOut:
             report.filtered_out.push_back(device_path);
             continue;

@@ -50,8 +50,14 @@ bool FileBytes::read(const std::string& host_path, std::size_t max_bytes) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat refuses it next.
     Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) return false;
+    return read_open(fd.get(), max_bytes);
+}
+
+bool FileBytes::read_open(int fd, std::size_t max_bytes) {
+    m_size = 0;
+    if (fd < 0) return false;
     struct stat info;
-    if (stat_descriptor(fd.get(), info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (stat_descriptor(fd, info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (info.st_size <= 0 || std::uint64_t(info.st_size) > max_bytes) return false;
 
     // Room for one byte more than fstat promised shows a file that grew meanwhile.
@@ -70,7 +76,7 @@ bool FileBytes::read(const std::string& host_path, std::size_t max_bytes) {
             room = larger;
         }
         std::size_t wanted = room - filled;
-        ssize_t got = ::read(fd.get(), m_data + filled, wanted);
+        ssize_t got = ::read(fd, m_data + filled, wanted);
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;

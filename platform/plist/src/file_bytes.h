@@ -18,6 +18,8 @@ public:
     // False when the file is missing, unreadable, not a regular file, empty, or
     // larger than max_bytes (also when it grows past max_bytes while being read).
     bool read(const std::string& host_path, std::size_t max_bytes);
+    // The same for a file already open for reading; the caller keeps the descriptor.
+    bool read_open(int fd, std::size_t max_bytes);
 
     std::span<const std::uint8_t> bytes() const { return {m_data, m_size}; }
 

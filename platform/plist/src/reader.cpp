@@ -70,4 +70,15 @@ std::optional<Value> read_dictionary_file(const std::string& host_path, const Li
     return dictionary_only(read_file(host_path, limits));
 }
 
+std::optional<Value> read_open_file(int fd, const Limits& limits) {
+    detail::Bounds bounds = bounds_of(limits);
+    detail::FileBytes file;
+    if (!file.read_open(fd, bounds.max_bytes)) return std::nullopt;
+    return parse_within(file.bytes(), bounds);
+}
+
+std::optional<Value> read_open_dictionary_file(int fd, const Limits& limits) {
+    return dictionary_only(read_open_file(fd, limits));
+}
+
 }  // namespace plist

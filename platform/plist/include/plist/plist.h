@@ -38,6 +38,11 @@ PLATFORM_API std::optional<Value> parse_dictionary(std::span<const std::uint8_t>
 PLATFORM_API std::optional<Value> read_file(const std::string& host_path, const Limits& limits = {});
 // As read_file(), and the root must be a Dictionary.
 PLATFORM_API std::optional<Value> read_dictionary_file(const std::string& host_path, const Limits& limits = {});
+// The same for a file the caller has opened for reading (a device file opened inside
+// its root); the caller keeps the descriptor. Read from where it stands: the start
+// for a file just opened.
+PLATFORM_API std::optional<Value> read_open_file(int fd, const Limits& limits = {});
+PLATFORM_API std::optional<Value> read_open_dictionary_file(int fd, const Limits& limits = {});
 
 // A standard XML list that parse() reads back equal, except that XML carries dates
 // in whole seconds (fractions are dropped, toward the past). Empty when the value
