@@ -274,7 +274,8 @@ Value build_state(const BootFacts& facts) {
         cards.push_back(std::move(c));
     }
     switcher["cards"] = std::move(cards);
-    switcher["dismissals"] = springboard::dismiss_log().size();
+    const springboard::LogCounts counts = springboard::log_counts();
+    switcher["dismissals"] = counts.dismissals;
     state["switcher"] = std::move(switcher);
 
     UIWindow* overlay = inspect::overlay_window();
@@ -320,6 +321,7 @@ Value build_state(const BootFacts& facts) {
         keep_alive.push_back(std::move(k));
     }
     state["keepAlive"] = std::move(keep_alive);
+    state["keepAliveCount"] = counts.keep_alive;
 
     Value menu = Value::object();
     menu["visible"] = springboard::quick_action_menu_visible();
@@ -337,6 +339,7 @@ Value build_state(const BootFacts& facts) {
     Value invalidations = Value::array();
     for (const auto& record : springboard::invalidate_log()) invalidations.push_back(record.scene_identifier);
     state["invalidations"] = std::move(invalidations);
+    state["invalidationCount"] = counts.invalidations;
 
     Value libraries = Value::array();
     for (const std::string& path : facts.loaded_libraries) libraries.push_back(path);

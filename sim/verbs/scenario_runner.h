@@ -1,14 +1,9 @@
 #pragma once
 
-// ScenarioRunner: runs a parsed scenario on one simulated device (runner/session.h),
-// once per process, line by line through the verb table: settings are gathered
-// before `boot`; `boot` boots the home screen with the product libraries; every
-// command that acts is told in the summary and followed by the work due at that
-// instant; reading commands and steps take no time. Only `wait`, touches and
-// gestures move the clock (see the help for each command's share).
+// ScenarioRunner: runs a parsed scenario on one simulated device, once per process,
+// line by line (verbs/command_runner.h). Only `wait`, touches and gestures move the
+// clock (see the help for each command's share).
 //
-// A scenario with lines but no `boot` does not run (unless the run boots at its
-// end); an empty one, and --step-screenshots without `step` lines, are warned of.
 // A line that cannot be done stops the run with "FILE:LINE: what is wrong" on the
 // error stream; whatever was written before stays.
 //
@@ -21,6 +16,7 @@
 
 #include "runner/session.h"
 #include "scenario/scenario.h"
+#include "verbs/command_runner.h"
 
 namespace sim::verbs {
 
@@ -34,23 +30,22 @@ public:
     bool run();
 
     // After run(): whether the device booted, and a screenshot of it now.
-    bool booted() const { return m_session.booted(); }
+    bool booted() const { return m_commands.session().booted(); }
     // Writes a screenshot of the screen now; the reason when it cannot.
     std::optional<std::string> screenshot(const std::filesystem::path& file, double scale) {
-        return m_session.screenshot(file, scale);
+        return m_commands.session().screenshot(file, scale);
     }
     // The host path a file name stands for under the output folder, or the reason.
-    runner::OutputPath output_path(const std::string& name) const { return m_session.output_path(name); }
+    runner::OutputPath output_path(const std::string& name) const { return m_commands.session().output_path(name); }
 
 private:
     // What the whole scenario shows before anything runs: no boot is an error; an
     // empty scenario, and step screenshots asked of one without steps, are warned of.
     bool admitted();
     bool run_lines();
-    bool execute(const scenario::Command& command);
 
     const scenario::Scenario& m_scenario;
-    runner::Session m_session;
+    CommandRunner m_commands;
 };
 
 }  // namespace sim::verbs

@@ -59,4 +59,21 @@ TEST_F(Hosting, AContainerForNoSceneHostsNothing) {
     EXPECT_FALSE(springboard::hosted_layer(static_cast<UIView*>(orphan.get())));
 }
 
+// A device that runs for hours keeps the last log_capacity invalidations and counts
+// them all.
+TEST_F(Hosting, TheLogKeepsItsLastRecordsAndCountsAll) {
+    const std::string mail = default_id("com.example.mail");
+    const std::size_t total = springboard::log_capacity * 2 + 5;
+    for (std::size_t i = 0; i < total; ++i) {
+        AutoreleasePool pool;
+        Ref<> container = container_for(i + 3 == total ? scene_for(mail) : nil);
+        send(container, "invalidate"_sel);
+    }
+    EXPECT_EQ(springboard::log_counts().invalidations, total);
+    std::vector<springboard::InvalidateRecord> kept = springboard::invalidate_log();
+    ASSERT_EQ(kept.size(), springboard::log_capacity);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i].scene_identifier, i + 3 == kept.size() ? mail : "") << i << ": oldest first";
+}
+
 }  // namespace

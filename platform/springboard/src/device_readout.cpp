@@ -69,12 +69,18 @@ std::vector<AppInfo> apps() {
     return list;
 }
 
-std::vector<LaunchRecord> launch_log() { return model().logs.launches; }
-std::vector<ForegroundTransition> foreground_transitions() { return model().logs.transitions; }
-std::vector<KeepAliveCall> keep_alive_log() { return model().logs.keep_alive; }
-std::vector<DismissCall> dismiss_log() { return model().logs.dismissals; }
-std::vector<ShortcutActivation> performed_shortcuts() { return model().logs.shortcuts; }
-std::vector<InvalidateRecord> invalidate_log() { return model().logs.invalidations; }
+std::vector<LaunchRecord> launch_log() { return model().logs.launches.recent(); }
+std::vector<ForegroundTransition> foreground_transitions() { return model().logs.transitions.recent(); }
+std::vector<KeepAliveCall> keep_alive_log() { return model().logs.keep_alive.recent(); }
+std::vector<DismissCall> dismiss_log() { return model().logs.dismissals.recent(); }
+std::vector<ShortcutActivation> performed_shortcuts() { return model().logs.shortcuts.recent(); }
+std::vector<InvalidateRecord> invalidate_log() { return model().logs.invalidations.recent(); }
+
+LogCounts log_counts() {
+    const Logs& logs = model().logs;
+    return {logs.launches.total(),     logs.transitions.total(),   logs.keep_alive.total(),
+            logs.dismissals.total(),   logs.invalidations.total(), logs.shortcuts.total()};
+}
 
 bool switcher_visible() { return app_switcher_open(); }
 

@@ -72,7 +72,7 @@ id application_shortcut_items(id self, SEL) {
 
 void activate_shortcut(id, SEL, id item, id bundle_identifier, id) {
     if (!item) return;
-    model().logs.shortcuts.push_back({text_of(bundle_identifier), text_of(objc::send<id>(item, "localizedTitle"_sel)),
+    model().logs.shortcuts.push({text_of(bundle_identifier), text_of(objc::send<id>(item, "localizedTitle"_sel)),
                                       text_of(objc::send<id>(item, "type"_sel))});
 }
 

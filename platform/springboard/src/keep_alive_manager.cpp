@@ -10,7 +10,7 @@ namespace springboard_impl {
 namespace {
 
 void set_foreground_scene_id(id, SEL, id scene_identifier, BOOL foreground) {
-    model().logs.keep_alive.push_back({text_of(scene_identifier), foreground});
+    model().logs.keep_alive.push({text_of(scene_identifier), foreground});
 }
 
 }  // namespace

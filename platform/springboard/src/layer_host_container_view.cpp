@@ -54,7 +54,7 @@ void invalidate(id self, SEL) {
     state.invalidated = true;
     const std::string identifier =
         is_kind(state.scene, classes().scene) ? text_of(objc::send<id>(state.scene.get(), "identifier"_sel)) : "";
-    model().logs.invalidations.push_back({identifier, now_ns()});
+    model().logs.invalidations.push({identifier, now_ns()});
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void dismiss_noninteractively(id, SEL, id app_layout, BOOL dismiss_floating_swit
     call.dismiss_floating_switcher = dismiss_floating_switcher;
     call.animated = animated;
     call.switcher_was_visible = app_switcher_open();
-    model().logs.dismissals.push_back(call);
+    model().logs.dismissals.push(call);
     close_app_switcher(animated ? SwitcherClose::animated : SwitcherClose::at_once);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CoreGraphics/CoreGraphics.h"
+#include "bounded_log.h"
 #include "objc/ref.h"
 #include "springboard/device.h"
 #include "springboard/models.h"
@@ -37,12 +38,12 @@ struct AppRecord {
 };
 
 struct Logs {
-    std::vector<springboard::LaunchRecord> launches;
-    std::vector<springboard::ForegroundTransition> transitions;
-    std::vector<springboard::KeepAliveCall> keep_alive;
-    std::vector<springboard::DismissCall> dismissals;
-    std::vector<springboard::InvalidateRecord> invalidations;
-    std::vector<springboard::ShortcutActivation> shortcuts;
+    BoundedLog<springboard::LaunchRecord> launches;
+    BoundedLog<springboard::ForegroundTransition> transitions;
+    BoundedLog<springboard::KeepAliveCall> keep_alive;
+    BoundedLog<springboard::DismissCall> dismissals;
+    BoundedLog<springboard::InvalidateRecord> invalidations;
+    BoundedLog<springboard::ShortcutActivation> shortcuts;
 };
 
 struct Model {

@@ -30,7 +30,7 @@ void start_at_boot(AppRecord& app) {
 
 bool launch(AppRecord& app, bool suspended) {
     Model& m = model();
-    m.logs.launches.push_back({app.config.bundle_identifier, suspended, !app.running, now_ns()});
+    m.logs.launches.push({app.config.bundle_identifier, suspended, !app.running, now_ns()});
     if (app.running) {
         app.last_launch = ++m.launch_counter;
         return true;

@@ -64,7 +64,7 @@ bool apply_scene_settings(id scene, id new_settings) {
     applied.foreground = foreground;
     scene_settings_state(state.settings) = applied;
     ++state.update_count;
-    if (foreground != was_foreground) model().logs.transitions.push_back({state.identifier_text, foreground, now_ns()});
+    if (foreground != was_foreground) model().logs.transitions.push({state.identifier_text, foreground, now_ns()});
     return true;
 }
 

@@ -6,6 +6,7 @@
 //
 // Thread rule: main thread only.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,22 @@
 #include "springboard/device.h"
 
 namespace springboard {
+
+// ---- The logs ------------------------------------------------------------------
+// Each log below keeps its last log_capacity records (oldest first) and counts all
+// of them, so that a device running for hours keeps a bounded amount.
+inline constexpr std::size_t log_capacity = 64;
+
+struct LogCounts {
+    std::size_t launches = 0;
+    std::size_t transitions = 0;
+    std::size_t keep_alive = 0;
+    std::size_t dismissals = 0;
+    std::size_t invalidations = 0;
+    std::size_t shortcuts = 0;
+};
+// How many records each log has had since boot.
+PLATFORM_API LogCounts log_counts();
 
 struct SceneInfo {
     std::string identifier;
@@ -60,6 +77,7 @@ struct LaunchRecord {
     bool started_process = false;  // NO when it was already running
     dispatch_time_t time = 0;
 };
+// The last launch requests, in order.
 PLATFORM_API std::vector<LaunchRecord> launch_log();
 
 struct ForegroundTransition {
@@ -67,14 +85,14 @@ struct ForegroundTransition {
     bool foreground = false;
     dispatch_time_t time = 0;
 };
-// Every time a scene moved into or out of the foreground, in order.
+// The last times a scene moved into or out of the foreground, in order.
 PLATFORM_API std::vector<ForegroundTransition> foreground_transitions();
 
 struct KeepAliveCall {
     std::string scene_identifier;  // "" when given nil or a non-string
     bool foreground = false;
 };
-// FWKeepAliveManager's setForegroundSceneID:WithBool: calls, in call order.
+// FWKeepAliveManager's last setForegroundSceneID:WithBool: calls, in call order.
 PLATFORM_API std::vector<KeepAliveCall> keep_alive_log();
 
 // ---- The app switcher ----------------------------------------------------------
@@ -107,7 +125,7 @@ struct DismissCall {
     bool animated = false;
     bool switcher_was_visible = false;
 };
-// The switcher controller's non-interactive dismissals, in order.
+// The switcher controller's last non-interactive dismissals, in order.
 PLATFORM_API std::vector<DismissCall> dismiss_log();
 
 // ---- Icons and the quick-action menu -------------------------------------------
@@ -153,8 +171,8 @@ struct ShortcutActivation {
     std::string title;
     std::string type;
 };
-// Items that SBIconView's own activateShortcut:withBundleIdentifier:forIconView:
-// performed, in order.
+// The last items that SBIconView's own
+// activateShortcut:withBundleIdentifier:forIconView: performed, in order.
 PLATFORM_API std::vector<ShortcutActivation> performed_shortcuts();
 
 // ---- Scene hosting ---------------------------------------------------------------
@@ -162,7 +180,7 @@ struct InvalidateRecord {
     std::string scene_identifier;  // "" for a container without a scene
     dispatch_time_t time = 0;
 };
-// Every `invalidate` of a _UISceneLayerHostContainerView, in order.
+// The last `invalidate` calls of a _UISceneLayerHostContainerView, in order.
 PLATFORM_API std::vector<InvalidateRecord> invalidate_log();
 // Whether this container view has been invalidated.
 PLATFORM_API bool container_invalidated(UIView* container);
