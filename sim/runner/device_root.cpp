@@ -225,11 +225,17 @@ fs::path DeviceRoot::host_path(const std::string& device_path) const {
     return (m_path / relative).lexically_normal();
 }
 
-bool DeviceRoot::in_library_folder(const device::RootDirectory::Entry& entry) const {
-    device::Descriptor folder = m_directory->open_path(substrate::dynamic_libraries_folder, O_PATH | O_DIRECTORY);
-    struct stat library_folder {}, entry_folder {};
-    return folder && ::fstat(folder.get(), &library_folder) == 0 && ::fstat(entry.folder.get(), &entry_folder) == 0 &&
-           library_folder.st_dev == entry_folder.st_dev && library_folder.st_ino == entry_folder.st_ino;
+bool DeviceRoot::in_folder(const device::RootDirectory::Entry& entry, const char* device_folder) const {
+    device::Descriptor folder = m_directory->open_path(device_folder, O_PATH | O_DIRECTORY);
+    struct stat wanted {}, entry_folder {};
+    return folder && ::fstat(folder.get(), &wanted) == 0 && ::fstat(entry.folder.get(), &entry_folder) == 0 &&
+           wanted.st_dev == entry_folder.st_dev && wanted.st_ino == entry_folder.st_ino;
+}
+
+// The marker is found by where the path leads, so that no spelling ("/./") or link
+// reaches it.
+bool DeviceRoot::is_marker(const device::RootDirectory::Entry& entry) const {
+    return entry.name == device_root_marker && in_folder(entry, "/");
 }
 
 std::optional<std::string> DeviceRoot::add_file(const std::string& device_path, const fs::path& host_file,
@@ -246,7 +252,9 @@ std::optional<std::string> DeviceRoot::add_file(const std::string& device_path, 
         if (error == EBUSY) return "the device path " + device_path + " names the device root itself";
         return "cannot make the device folder for " + device_path + ": " + reason(error);
     }
-    if (libraries == Libraries::refuse && ends_with(entry->name, ".dylib") && in_library_folder(*entry))
+    if (is_marker(*entry)) return device_path + " is the simulator's mark of a device root it filled";
+    if (libraries == Libraries::refuse && ends_with(entry->name, ".dylib") &&
+        in_folder(*entry, substrate::dynamic_libraries_folder))
         return device_path + " would put a library into " + substrate::dynamic_libraries_folder +
                ", and the simulator would run its code; run with --allow-libraries to allow that";
     const int folder = entry->folder.get();
@@ -268,6 +276,8 @@ std::optional<std::string> DeviceRoot::add_file(const std::string& device_path, 
 }
 
 std::optional<std::string> DeviceRoot::remove(const std::string& device_path) const {
+    if (auto entry = m_directory->entry(device_path, device::RootDirectory::Folders::existing); entry && is_marker(*entry))
+        return device_path + " is the simulator's mark of a device root it filled";
     switch (int error = m_directory->remove(device_path)) {
     case 0: return std::nullopt;
     case ENOENT:

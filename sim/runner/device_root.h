@@ -73,7 +73,9 @@ private:
     DeviceRoot(std::filesystem::path path, bool temporary) : m_path(std::move(path)), m_temporary(temporary) {}
     // Opens the folder as the root every device path is resolved in.
     bool open_directory(std::string* error);
-    bool in_library_folder(const device::RootDirectory::Entry& entry) const;
+    // Whether the entry's folder is the device folder named.
+    bool in_folder(const device::RootDirectory::Entry& entry, const char* device_folder) const;
+    bool is_marker(const device::RootDirectory::Entry& entry) const;
 
     std::filesystem::path m_path;
     std::optional<device::RootDirectory> m_directory;

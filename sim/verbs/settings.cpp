@@ -4,6 +4,7 @@
 
 #include "runner/device_root.h"
 #include "scenario/nearest_word.h"
+#include "platform/root_directory.h"
 #include "runner/session.h"
 
 namespace sim::verbs::settings {
@@ -117,9 +118,10 @@ std::optional<std::string> admit_app(const Command& c, const scenario::Scenario&
 // A device path a scenario may change: the root's marker is the simulator's.
 bool changeable_device_path(Arguments& a, Command& c) {
     if (!a.device_path(0, c.device_path)) return false;
-    std::filesystem::path path(c.device_path);
-    auto first = path.relative_path().begin();
-    if (first != path.relative_path().end() && *first == runner::device_root_marker)
+    // Normalised first ("/./.vantric-sim-device" names it too); the device root
+    // refuses it by where the path leads as well.
+    std::string relative = device::relative_device_path(c.device_path).value_or("");
+    if (relative.substr(0, relative.find('/')) == runner::device_root_marker)
         return a.fail(a.verb_word() + ": " + c.device_path + " is the simulator's mark of a device root it filled");
     return true;
 }

@@ -344,6 +344,7 @@ TEST_F(SimCli, NothingEscapesTheDeviceRoot) {
     fs::create_symlink(host / "secret.txt", device / "var/mobile/link-file");
     fs::create_symlink(host / "folder", device / "var/mobile/link-folder");
     fs::create_symlink("/Library/MobileSubstrate/DynamicLibraries", device / "var/libraries");
+    fs::create_symlink("/", device / "var/top");
     // The add-on's library replaced by a link to the template's, outside the root.
     fs::remove(libraries / "Vantric2iOS14Fix.dylib");
     fs::create_symlink(fs::absolute(fs::path(VANTRIC_DEVICE_TEMPLATE) / "Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib"),
@@ -356,14 +357,17 @@ TEST_F(SimCli, NothingEscapesTheDeviceRoot) {
     };
     const Case cases[] = {
         {"boot\nexpect loadedLibraries == [\"/Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib\"]\n", 0, ""},
-        {"file /var/mobile/link-folder/x.txt new.txt\n", 1, "bad.scenario:1: file: cannot make the device folder for /var/mobile/link-folder/x.txt"},
-        {"remove /var/mobile/link-folder/inside.txt\n", 1, "bad.scenario:1: remove: no device file /var/mobile/link-folder/inside.txt"},
-        {"remove /.\n", 1, "bad.scenario:1: remove: the device path \"/.\" names the device root itself"},
-        {"remove /var/..\n", 1, "may not contain .."},
-        {"file /Library/MobileSubstrate/DynamicLibraries/Extra.dylib new.txt\n", 1,
+        {"file /var/mobile/link-folder/x.txt new.txt\nboot\n", 1, "bad.scenario:1: file: cannot make the device folder for /var/mobile/link-folder/x.txt"},
+        {"remove /var/mobile/link-folder/inside.txt\nboot\n", 1, "bad.scenario:1: remove: no device file /var/mobile/link-folder/inside.txt"},
+        {"remove /.\nboot\n", 1, "bad.scenario:1: remove: the device path \"/.\" names the device root itself"},
+        {"remove /var/..\nboot\n", 1, "may not contain .."},
+        {"file /Library/MobileSubstrate/DynamicLibraries/Extra.dylib new.txt\nboot\n", 1,
          "bad.scenario:1: file: /Library/MobileSubstrate/DynamicLibraries/Extra.dylib would put a library into "
          "/Library/MobileSubstrate/DynamicLibraries, and the simulator would run its code; run with --allow-libraries"},
-        {"file /var/libraries/Extra.dylib new.txt\n", 1, "would put a library into"},
+        {"file /var/libraries/Extra.dylib new.txt\nboot\n", 1, "would put a library into"},
+        {"remove /./.vantric-sim-device\nboot\n", 1, "bad.scenario:1: remove: /./.vantric-sim-device is the simulator's mark"},
+        {"remove /var/top/.vantric-sim-device\nboot\n", 1, "bad.scenario:1: remove: /var/top/.vantric-sim-device is the simulator's mark"},
+        {"file /var/top/.vantric-sim-device new.txt\nboot\n", 1, "bad.scenario:1: file: /var/top/.vantric-sim-device is the simulator's mark"},
         {"file /var/mobile/link-file new.txt\nremove /var/mobile/link-folder\nboot\n", 0, ""},
     };
     for (const Case& c : cases) {
@@ -379,6 +383,7 @@ TEST_F(SimCli, NothingEscapesTheDeviceRoot) {
     EXPECT_FALSE(fs::is_symlink(device / "var/mobile/link-file")) << "the link was replaced, not written through";
     EXPECT_FALSE(fs::exists(fs::symlink_status(device / "var/mobile/link-folder"))) << "the link itself went";
     EXPECT_EQ(std::distance(fs::directory_iterator(host), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::exists(device / ".vantric-sim-device"));
 
     write("library.scenario", "file /var/libraries/Extra.dylib new.txt\nboot\n");
     Outcome allowed = sim({"run", "library.scenario", "--device", "device", "--allow-libraries"});
