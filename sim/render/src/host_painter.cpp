@@ -73,8 +73,18 @@ void HostPainter::paint_card(cairo_t* cr, const springboard::CardPicture& pictur
     cairo_translate(cr, bounds.origin.x + (bounds.size.width - size.width * scale) / 2,
                     bounds.origin.y + (bounds.size.height - size.height * scale) / 2);
     cairo_scale(cr, scale, scale);
-    draw_app_face(cr, m_text, look(picture.bundle_identifier), CGPointZero, size);
+    m_faces.draw(cr, m_text, look(picture.bundle_identifier), CGPointZero, size);
     cairo_restore(cr);
+}
+
+std::optional<HostedArea> HostPainter::area(UIView* view, CGRect bounds) {
+    if (!view || !may_host(object_getClass(view))) return std::nullopt;
+    if (springboard::card_picture(view)) return HostedArea{bounds, std::nullopt};
+    const std::optional<springboard::HostedLayer> hosted = springboard::hosted_layer(view);
+    if (!hosted || !hosted->scene_in_table) return std::nullopt;
+    if (hosted->kind != springboard::LayerKind::app) return HostedArea{bounds, std::nullopt};
+    const CGRect face{bounds.origin, oriented_size(hosted->scene_frame, hosted->interface_orientation)};
+    return HostedArea{face, face};
 }
 
 bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds, double radius) {
@@ -91,8 +101,8 @@ bool HostPainter::paint(cairo_t* cr, UIView* view, CGRect bounds, double radius)
         case springboard::LayerKind::keyboard: draw_keyboard(cr, bounds); break;
         case springboard::LayerKind::external: draw_external_panel(cr, m_text, app, bounds); break;
         case springboard::LayerKind::app:
-            draw_app_face(cr, m_text, app, bounds.origin,
-                          oriented_size(hosted->scene_frame, hosted->interface_orientation));
+            m_faces.draw(cr, m_text, app, bounds.origin,
+                         oriented_size(hosted->scene_frame, hosted->interface_orientation));
             break;
     }
     return true;

@@ -37,4 +37,9 @@ void fill_rounded_rect(cairo_t* cr, CGRect rect, double radius, const uikit_cont
     cairo_fill(cr);
 }
 
+double axis_slack(const cairo_matrix_t& m, CGSize size) {
+    const double w = std::fabs(size.width), h = std::fabs(size.height);
+    return std::min(std::fabs(m.xy) * h + std::fabs(m.yx) * w, std::fabs(m.xx) * w + std::fabs(m.yy) * h);
+}
+
 }  // namespace render

@@ -21,4 +21,12 @@ uikit_control::Rgba shaded(const uikit_control::Rgba& color, double amount);
 
 void fill_rounded_rect(cairo_t* cr, CGRect rect, double radius, const uikit_control::Rgba& color);
 
+// How far, in pixels, the matrix takes a rectangle of `size` from a rectangle with
+// sides along the device's axes: 0 for scales, mirrors and quarter turns (a few
+// 1e-14 for a quarter turn computed in floating point, whose cosine is 6e-17), more
+// for any other turn or a shear.
+double axis_slack(const cairo_matrix_t& m, CGSize size);
+// The slack below which a matrix counts as keeping rectangles rectangles.
+inline constexpr double max_axis_slack = 1e-3;
+
 }  // namespace render

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "objc/message.h"
 #include "objc/runtime.h"
+#include "occlusion.h"
 #include "paint_helpers.h"
 
 namespace render {
@@ -25,35 +27,6 @@ constexpr Rgba black{0, 0, 0, 1};
 constexpr Rgba button_white{1, 1, 1, 1};
 constexpr Rgba system_tint{0, 0.478, 1, 1};
 constexpr double button_title_size = 15;
-
-// The context's matrix for drawing in the view's bounds: its superview's, moved to
-// the view's centre, turned by its transform about it, and moved back by the bounds'
-// centre. False when that matrix cannot be drawn with: not finite, or degenerate
-// (a scale of 0, or one so extreme that its inverse is not finite), which leaves
-// nothing of the view on screen. The matrix is checked before cairo sees it, since
-// a context handed a matrix it cannot invert stops drawing for good.
-bool view_matrix(cairo_t* cr, const uikit_control::Presentation& shown, cairo_matrix_t* out) {
-    const CGAffineTransform& t = shown.transform;
-    const CGRect& b = shown.bounds;
-    cairo_matrix_t m, step;
-    cairo_get_matrix(cr, &m);
-    cairo_matrix_init_translate(&step, shown.center.x, shown.center.y);
-    cairo_matrix_multiply(&m, &step, &m);
-    cairo_matrix_init(&step, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    cairo_matrix_multiply(&m, &step, &m);
-    cairo_matrix_init_translate(&step, -(b.origin.x + b.size.width / 2), -(b.origin.y + b.size.height / 2));
-    cairo_matrix_multiply(&m, &step, &m);
-    // Cairo's own test of a matrix it is handed: a determinant finite and not 0.
-    const double det = m.xx * m.yy - m.yx * m.xy;
-    if (!std::isfinite(det) || det == 0) return false;
-    cairo_matrix_t inverse = m;
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
-    for (const cairo_matrix_t* check : {&m, &inverse})
-        for (double v : {check->xx, check->yx, check->xy, check->yy, check->x0, check->y0})
-            if (!std::isfinite(v)) return false;
-    *out = m;
-    return true;
-}
 
 // UIButton's type answers whether the title is drawn in the system tint (a system
 // button) or white (a custom one). The getter is checked before it is sent, so a
@@ -97,25 +70,39 @@ void ViewPainter::paint_content(cairo_t* cr, UIView* view, const uikit_control::
     m_hosts.paint(cr, view, bounds, radius);
 }
 
-void ViewPainter::paint(cairo_t* cr, UIView* view, int depth) {
-    if (!view || depth > max_depth) return;
-    const uikit_control::ViewInfo info = uikit_control::view_info(view);
-    if (info.hidden) return;
-    const uikit_control::Presentation shown = uikit_control::presentation(view, m_time);
-    const double alpha = std::isfinite(shown.alpha) ? std::min(shown.alpha, 1.0) : 0.0;
-    if (alpha <= 0) return;
-    cairo_matrix_t matrix;
-    if (!view_matrix(cr, shown, &matrix)) return;
+void ViewPainter::paint(cairo_t* cr, UIView* view) {
+    cairo_matrix_t parent;
+    cairo_get_matrix(cr, &parent);
+    if (const std::optional<PlacedView> placed = place_view(view, parent, m_time)) paint(cr, *placed, 0);
+}
+
+void ViewPainter::paint(cairo_t* cr, const PlacedView& placed, int depth) {
+    if (depth > max_depth) return;
+    const uikit_control::ViewInfo& info = placed.info;
+    const uikit_control::Presentation& shown = placed.shown;
+    const double alpha = placed.alpha;
 
     const CGRect bounds = shown.bounds;
     cairo_save(cr);
-    cairo_set_matrix(cr, &matrix);
+    cairo_set_matrix(cr, &placed.matrix);
 
     const bool grouped = alpha < 1;
     if (grouped) cairo_push_group(cr);
 
+    std::vector<PlacedView> subviews;
+    subviews.reserve(info.subviews.size());
+    for (UIView* subview : info.subviews)
+        if (std::optional<PlacedView> child = place_view(subview, placed.matrix, m_time))
+            subviews.push_back(std::move(*child));
+    Occlusion::Plan plan;
+    if (m_hidden == Hidden::left_out) plan = Occlusion(m_hosts, m_time).plan(cr, placed, subviews);
+    plan.subview_hidden.resize(subviews.size(), false);
+    m_left_out.backgrounds += plan.background_hidden;
+    m_left_out.views += std::size_t(std::count(plan.subview_hidden.begin(), plan.subview_hidden.end(), true));
+
     const double radius = std::max(0.0, shown.corner_radius);
-    if (shown.background_color) fill_rounded_rect(cr, bounds, radius, *shown.background_color);
+    if (shown.background_color && !plan.background_hidden)
+        fill_rounded_rect(cr, bounds, radius, *shown.background_color);
 
     // A view that clips shows nothing outside its bounds: with no area, or off the
     // clip, none of its content or subviews is traced.
@@ -126,8 +113,9 @@ void ViewPainter::paint(cairo_t* cr, UIView* view, int depth) {
             rounded_rect_path(cr, bounds, radius);
             cairo_clip(cr);
         }
-        paint_content(cr, view, info, bounds, radius);
-        for (UIView* subview : info.subviews) paint(cr, subview, depth + 1);
+        paint_content(cr, placed.view, info, bounds, radius);
+        for (std::size_t i = 0; i < subviews.size(); ++i)
+            if (!plan.subview_hidden[i]) paint(cr, subviews[i], depth + 1);
         if (clips) cairo_restore(cr);
     }
 
