@@ -9,6 +9,9 @@
 #include "runner/boot_probe.h"
 #include "theme/theme_check.h"
 #include "theme/theme_preview.h"
+#include "suite/matrix_command.h"
+#include "suite/process_pool.h"
+#include "suite/test_command.h"
 #include "verbs/scenario_parser.h"
 #include "verbs/scenario_runner.h"
 
@@ -115,6 +118,31 @@ int theme_preview(const sim::cli::Options& options, const char* self) {
     return sim::theme::write_preview(preview, std::cout, std::cerr);
 }
 
+int matrix(const sim::cli::Options& options) {
+    sim::suite::MatrixOptions matrix;
+    matrix.scenario_path = options.scenario_path;
+    matrix.os_versions = options.os_versions;
+    matrix.idioms = options.idioms;
+    matrix.jobs = options.jobs.value_or(sim::suite::default_jobs());
+    if (options.out_dir) matrix.out_dir = fs::path(*options.out_dir);
+    matrix.template_dir = template_dir(options);
+    matrix.scale = options.picture_scale;
+    return sim::suite::run_matrix(matrix, std::cout, std::cerr);
+}
+
+int test(const sim::cli::Options& options) {
+    sim::suite::TestOptions test;
+    test.inputs = options.inputs;
+    test.jobs = options.jobs.value_or(sim::suite::default_jobs());
+    if (options.junit) test.junit = fs::path(*options.junit);
+    test.matrix = options.matrix;
+    test.os_versions = options.os_versions;
+    test.idioms = options.idioms;
+    if (options.out_dir) test.out_dir = fs::path(*options.out_dir);
+    test.template_dir = template_dir(options);
+    return sim::suite::run_tests(test, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +173,10 @@ int main(int argc, char** argv) {
         return theme_check(options);
     case sim::cli::Mode::theme_preview:
         return theme_preview(options, argv[0]);
+    case sim::cli::Mode::matrix:
+        return matrix(options);
+    case sim::cli::Mode::test:
+        return test(options);
     case sim::cli::Mode::bench_boot:
         if (auto problem = sim::runner::boot_until_overlay(template_dir(options))) {
             std::cerr << "vantric-sim: " << *problem << "\n";

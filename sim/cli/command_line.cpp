@@ -8,6 +8,7 @@
 #include "runner/output_paths.h"
 #include "runner/video_capture.h"
 #include "scenario/nearest_word.h"
+#include "scenario/system.h"
 #include "screenshot/screenshot.h"
 #include "verbs/language_help.h"
 
@@ -29,6 +30,9 @@ commands:
                        default apps, the installed default theme
   theme check FILE     list the problems of a theme file, read as the product reads it
   theme preview FILE   draw a theme's windows on phone and pad into one contact sheet
+  matrix FILE.scenario run a scenario on every OS and idiom at once: a table of each
+                       step and expect per system, and how their states differ
+  test DIR|FILES...    run scenarios in parallel: a line each, a count, JUnit XML
   help [COMMAND]       this text, or a command's (also: vantric-sim COMMAND --help)
   --version            the simulator's version
 
@@ -80,6 +84,65 @@ video options (with --video):
   --video-scale N     pixels per point of the video, above 0 up to 8 (default 1)
 The last picture is held for a second before the video loops. A failed run's video
 is written too, up to the line that failed.
+)";
+
+constexpr const char* s_matrix = R"(usage: vantric-sim matrix FILE.scenario [OPTIONS]
+
+Runs the scenario on every system, OS version x idiom, each on a fresh device in a
+process of its own, several at once. The scenario's own os and idiom lines are
+replaced; systems its `only` lines leave out are not run (and named). An expect
+that does not hold does not stop a system's run.
+
+It prints a table: a row per step (and for what comes before the first step, when
+it does anything after boot) with a row per expect under it, a column per system,
+each cell pass, fail, crashed, or - where that system stopped at an earlier line;
+an expect's cells show the value found where the systems found different ones, a
+step's the line it stopped at. Then, for each step, the paths where the systems'
+states differ at its end, with each system's value (none: not there).
+
+How states are compared: a string, number, bool, null, an array of those (a frame,
+a colour, a version) or an empty object is compared whole, numbers within 1e-9;
+objects and arrays of objects member by member. Where some systems have nothing at
+a path (no window 0), it is listed once with the whole value of the others, which
+are compared among themselves below it. Left out: os, idiom and screen (the system
+itself) and clock (it moves only with the scenario's lines, the same everywhere).
+
+Exit status 0 when every system passed, 1 when any failed, 3 when any crashed, 2
+for a bad command line.
+
+options:
+  --os LIST           OS versions, comma-separated (default 12.5,13.7,14.8,15.0,16.2)
+  --idiom LIST        phone, pad or both (default phone,pad)
+  --jobs N            runs at once, 1 to 64 (default: the machine's cores, at most 8)
+  --out DIR           keep everything in DIR: a folder per system (its run, the state
+                      JSON and a picture at the end of each step under parts/, what it
+                      printed, a crash report), a contact sheet per step under
+                      sheets/ (the systems side by side, labelled), and matrix.json
+                      with the whole table and the differences
+  --scale N           the pictures' pixels per point (default 0.5)
+  --template DIR      the installed device template (as for run)
+)";
+
+constexpr const char* s_test = R"(usage: vantric-sim test DIR|FILES... [OPTIONS]
+
+Runs every scenario named, and every *.scenario file in the folders named (and their
+subfolders, in name order), each as `vantric-sim run` runs it on a fresh device in a
+process of its own, several at once. It prints a line for each, in order: pass, fail
+or crashed with the FILE:LINE: message, or skipped when the scenario's `only` lines
+leave out its system; then `N passed, N failed` (and `, N skipped`). Exit status 0
+when none failed, 1 when any failed or crashed, 2 for a bad command line.
+
+options:
+  --jobs N            runs at once, 1 to 64 (default: the machine's cores, at most 8)
+  --junit OUT.xml     write a JUnit XML report: a test case per scenario (per
+                      scenario and system with --matrix), failures with their
+                      FILE:LINE: message, the error output and any crash report
+  --matrix            run each scenario on every system (os and idiom lines replaced)
+  --os LIST           with --matrix: OS versions (default 12.5,13.7,14.8,15.0,16.2)
+  --idiom LIST        with --matrix: phone, pad or both (default phone,pad)
+  --out DIR           keep each run's files in DIR, a folder per scenario (and system)
+                      (default: a temporary folder, removed afterwards)
+  --template DIR      the installed device template (as for run)
 )";
 
 constexpr const char* s_demo = R"(usage: vantric-sim demo [OPTIONS]
@@ -171,6 +234,43 @@ std::optional<std::string> read_scale(Options& options, const std::string& text)
     return std::nullopt;
 }
 
+std::optional<std::string> read_picture_scale(Options& options, const std::string& text) {
+    auto scale = parse_scale(text);
+    if (!scale) return "bad number \"" + text + "\" for --scale";
+    if (auto problem = screenshot::scale_problem(*scale)) return "--scale: " + *problem;
+    options.picture_scale = *scale;
+    return std::nullopt;
+}
+
+std::optional<std::string> read_os_list(Options& options, const std::string& text) {
+    std::string error;
+    auto versions = scenario::parse_os_list(text, &error);
+    if (!versions) return "--os: " + error;
+    options.os_versions = *versions;
+    return std::nullopt;
+}
+
+std::optional<std::string> read_idiom_list(Options& options, const std::string& text) {
+    std::string error;
+    auto idioms = scenario::parse_idiom_list(text, &error);
+    if (!idioms) return "--idiom: " + error;
+    options.idioms = *idioms;
+    return std::nullopt;
+}
+
+// Each run is a device process with its own memory; more than this at once helps
+// no machine.
+constexpr int s_max_jobs = 64;
+
+std::optional<std::string> read_jobs(Options& options, const std::string& text) {
+    int jobs = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > s_max_jobs)
+        return "--jobs takes a whole number from 1 to " + std::to_string(s_max_jobs) + ", not \"" + text + "\"";
+    options.jobs = jobs;
+    return std::nullopt;
+}
+
 // A name under --out, like every file a run writes (runner/output_paths.h).
 std::optional<std::string> read_png(Options& options, const std::string& text) {
     if (auto problem = runner::output_name_problem(text)) return "--png: " + *problem;
@@ -203,6 +303,8 @@ enum Commands : unsigned {
     info = 16,
     theme_check = 32,
     theme_preview = 64,
+    matrix = 128,
+    test = 256,
     booting = run | demo | shot | bench_boot | theme_preview
 };
 
@@ -221,8 +323,8 @@ struct OptionRow {
 const OptionRow s_options[] = {
     {.name = "--device", .commands = booting & ~theme_preview, .needs = "a folder", .text = &Options::device_dir},
     {.name = "--keep", .commands = booting, .flag = &Options::keep},
-    {.name = "--template", .commands = booting | info, .needs = "a folder", .text = &Options::template_dir},
-    {.name = "--out", .commands = run | demo | shot | theme_preview, .needs = "a folder", .text = &Options::out_dir},
+    {.name = "--template", .commands = booting | info | matrix | test, .needs = "a folder", .text = &Options::template_dir},
+    {.name = "--out", .commands = run | demo | shot | theme_preview | matrix | test, .needs = "a folder", .text = &Options::out_dir},
     {.name = "--json", .commands = theme_check, .flag = &Options::json},
     {.name = "--default", .commands = theme_check, .flag = &Options::as_default_theme},
     {.name = "--summary", .commands = run, .flag = &Options::summary},
@@ -238,6 +340,12 @@ const OptionRow s_options[] = {
     {.name = "--fps", .commands = run | demo, .needs = "a number", .read = read_fps},
     {.name = "--real-time", .commands = run | demo, .flag = &Options::real_time},
     {.name = "--video-scale", .commands = run | demo, .needs = "a number", .read = read_video_scale},
+    {.name = "--scale", .commands = matrix, .needs = "a number", .read = read_picture_scale},
+    {.name = "--os", .commands = matrix | test, .needs = "a list of OS versions", .read = read_os_list},
+    {.name = "--idiom", .commands = matrix | test, .needs = "a list of idioms", .read = read_idiom_list},
+    {.name = "--jobs", .commands = matrix | test, .needs = "a number", .read = read_jobs},
+    {.name = "--junit", .commands = test, .needs = "a file name", .text = &Options::junit},
+    {.name = "--matrix", .commands = test, .flag = &Options::matrix},
 };
 
 // The options that shape a video, which mean nothing without one.
@@ -248,6 +356,8 @@ unsigned command_bit(Mode mode) {
     case Mode::run: return run;
     case Mode::demo: return demo;
     case Mode::shot: return shot;
+    case Mode::matrix: return matrix;
+    case Mode::test: return test;
     case Mode::bench_boot: return bench_boot;
     case Mode::info: return info;
     case Mode::theme_check: return theme_check;
@@ -327,6 +437,23 @@ std::optional<std::string> take_options(const GivenOptions& given, Options& opti
     return std::nullopt;
 }
 
+// The systems of a matrix or a suite: every simulated one unless the command line
+// narrows them; a suite takes them only with --matrix. Its inputs must be there.
+std::optional<std::string> systems_problem(const GivenOptions& given, Options& options) {
+    if (options.mode == Mode::test) {
+        for (const std::string& input : options.inputs)
+            if (!input.empty() && input[0] == '-') return "unknown option " + input;
+        if (options.inputs.empty()) return "no scenario or folder given";
+        for (const auto& [row, option] : given)
+            if (!options.matrix && option->count() && (std::string_view(row->name) == "--os" || std::string_view(row->name) == "--idiom"))
+                return std::string(row->name) + " needs --matrix (without it each scenario runs on its own system)";
+    }
+    if (options.mode != Mode::matrix && options.mode != Mode::test) return std::nullopt;
+    if (options.os_versions.empty()) options.os_versions.assign(scenario::simulated_os_versions().begin(), scenario::simulated_os_versions().end());
+    if (options.idioms.empty()) options.idioms = scenario::simulated_idioms();
+    return std::nullopt;
+}
+
 // Reads a command's words (after the command) into `options` with CLI11; the
 // usage error when they are wrong. `--help` anywhere asks for the command's help.
 std::optional<std::string> read_words(const std::vector<std::string>& words, Options& options) {
@@ -339,8 +466,9 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
     bool help = false;
     if (options.mode != Mode::bench_boot) app.add_flag("-h,--help", help);
     const bool takes_theme = options.mode == Mode::theme_check || options.mode == Mode::theme_preview;
-    bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot || takes_theme;
+    bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot || options.mode == Mode::matrix || takes_theme;
     if (takes_scenario) app.add_option("FILE.scenario", options.scenario_path);
+    if (options.mode == Mode::test) app.add_option("inputs", options.inputs)->expected(0, -1);
     GivenOptions given = add_options(app, command);
     try {
         app.parse(std::vector<std::string>(joined.rbegin(), joined.rend()));  // CLI11 takes them last first
@@ -367,7 +495,7 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
         for (const auto& [row, option] : given)
             for (const char* name : s_video_shaping)
                 if (option->count() && std::string_view(row->name) == name) return std::string(name) + " needs --video";
-    return std::nullopt;
+    return systems_problem(given, options);
 }
 
 }  // namespace
@@ -380,6 +508,8 @@ std::optional<std::string> help_text(std::string_view command) {
     if (command == "shot") return std::string(s_shot) + s_device_options + verbs::language_help();
     if (command == "info") return std::string(s_info);
     if (command == "theme") return std::string(s_theme) + s_device_options;
+    if (command == "matrix") return std::string(s_matrix) + verbs::language_help();
+    if (command == "test") return std::string(s_test);
     if (command == "help") return std::string(s_overview);
     return std::nullopt;
 }
@@ -395,9 +525,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return parsed;
         }
         if (!help_text(options.help_topic)) {
-            static constexpr std::string_view topics[] = {"run", "demo", "shot", "info", "theme", "help"};
+            static constexpr std::string_view topics[] = {"run", "demo", "shot", "info", "theme", "matrix", "test", "help"};
             parsed.error = "vantric-sim help: unknown command \"" + options.help_topic + "\"" +
-                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, info, theme)";
+                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, info, theme, matrix, test)";
             return parsed;
         }
         parsed.options = options;
@@ -433,12 +563,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     } else if (command == "run") options.mode = Mode::run;
     else if (command == "demo") options.mode = Mode::demo;
     else if (command == "shot") options.mode = Mode::shot;
+    else if (command == "matrix") options.mode = Mode::matrix;
+    else if (command == "test") options.mode = Mode::test;
     else if (command == "info") options.mode = Mode::info;
     else if (command == "--bench-boot") options.mode = Mode::bench_boot;
     else {
-        static constexpr std::string_view commands[] = {"run", "demo", "shot", "info", "theme", "help", "--version"};
+        static constexpr std::string_view commands[] = {"run", "demo", "shot", "info", "theme", "matrix", "test", "help", "--version"};
         parsed.error = "vantric-sim: unknown command \"" + command + "\"" + scenario::did_you_mean(command, commands) +
-                       "; the commands are run, demo, shot, info, theme and help (see vantric-sim --help)";
+                       "; the commands are run, demo, shot, info, theme, matrix, test and help (see vantric-sim --help)";
         return parsed;
     }
     if (auto problem = read_words(std::vector<std::string>(arguments.begin() + first_word, arguments.end()), options)) {

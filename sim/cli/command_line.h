@@ -10,6 +10,8 @@
 //                   [device options]
 //   vantric-sim demo [--out DIR] [--no-screenshots] [--print-scenario] [--video] [video options] [device options]
 //   vantric-sim shot FILE.scenario|- [--out DIR] [--png NAME] [--scale N] [--allow-libraries] [device options]
+//   vantric-sim matrix FILE.scenario [--os LIST] [--idiom LIST] [--jobs N] [--out DIR] [--scale N] [--template DIR]
+//   vantric-sim test DIR|FILES... [--jobs N] [--junit OUT.xml] [--matrix [--os LIST] [--idiom LIST]] [--out DIR] [--template DIR]
 //   vantric-sim info [--template DIR]
 //   vantric-sim --version
 //   vantric-sim theme check FILE [--json] [--default]
@@ -25,9 +27,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os_version.h"
+
 namespace sim::cli {
 
-enum class Mode { help, version, info, run, demo, shot, bench_boot, theme_check, theme_preview };
+enum class Mode { help, version, info, run, demo, shot, matrix, test, bench_boot, theme_check, theme_preview };
 
 struct Options {
     Mode mode = Mode::help;
@@ -56,6 +60,17 @@ struct Options {
     // theme check
     bool json = false;
     bool as_default_theme = false;
+    // matrix and test: the systems (every simulated OS and idiom unless given), how
+    // many runs at once (nothing: the machine's cores, capped), and the pictures'
+    // scale of a matrix.
+    std::vector<device::OSVersion> os_versions;
+    std::vector<long> idioms;
+    std::optional<int> jobs;
+    double picture_scale = 0.5;
+    // test: the scenarios and folders, the JUnit report, one case per system.
+    std::vector<std::string> inputs;
+    std::optional<std::string> junit;
+    bool matrix = false;
 };
 
 struct ParsedCommandLine {

@@ -36,19 +36,43 @@ std::string command_word(const Command& command) { return command.source.substr(
 Session::Session(std::string file, RunOptions options, std::ostream& out, std::ostream& err)
     : m_file(std::move(file)), m_options(std::move(options)), m_out(out), m_err(err) {
     if (m_options.summary) m_narrator.emplace(out);
+    if (m_options.record_dir) m_recorder.emplace(*m_options.record_dir, m_options.record_picture_scale);
 }
 
 bool Session::fail(const Command& command, const std::string& message) {
     m_err << m_file << ":" << command.line << ": " << message << "\n";
+    if (m_recorder) {
+        m_recorder->failure(command.line, m_file + ":" + std::to_string(command.line) + ": " + message);
+        end_part();
+    }
     return false;
 }
 
 bool Session::fail_plain(const std::string& message) {
     m_err << m_file << ": " << message << "\n";
+    if (m_recorder) {
+        m_recorder->failure(0, m_file + ": " + message);
+        end_part();
+    }
     return false;
 }
 
 void Session::warn(const std::string& message) { m_err << m_file << ": warning: " << message << "\n"; }
+
+bool Session::expectation(const Command& command, const json::Value* found, const std::optional<std::string>& failure) {
+    const std::string where = m_file + ":" + std::to_string(command.line) + ": ";
+    if (m_recorder) m_recorder->expectation(command.line, found, failure ? std::optional(where + *failure) : std::nullopt);
+    if (!failure) return true;
+    if (!m_options.keep_going) return fail(command, *failure);
+    m_err << where << *failure << "\n";
+    m_expectation_failed = true;
+    return true;
+}
+
+void Session::end_part() {
+    if (!m_recorder || !m_booted) return;
+    m_recorder->part_end(m_step, state(), [this](const fs::path& path, double scale) { return screenshot(path, scale); });
+}
 
 bool Session::refused(const Command& command, const std::optional<std::string>& problem) {
     return problem ? fail(command, command_word(command) + ": " + *problem) : true;
@@ -74,8 +98,9 @@ bool Session::prepare() {
 bool Session::finish() {
     if (!m_booted && m_options.boot_if_needed && !boot(nullptr)) return false;
     if (!end_step()) return false;
-    if (m_booted && (m_narrator || !m_options.final_state_file.empty())) return write_final_state();
-    return true;
+    end_part();
+    if (m_booted && (m_narrator || !m_options.final_state_file.empty()) && !write_final_state()) return false;
+    return !m_expectation_failed;
 }
 
 bool Session::write_final_state() {
@@ -163,6 +188,7 @@ void Session::narrate_after() {
 
 bool Session::begin_step(const std::string& text) {
     if (!end_step()) return false;
+    end_part();
     ++m_step;
     m_step_text = text;
     m_step_open = true;

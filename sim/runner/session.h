@@ -23,6 +23,7 @@
 #include "runner/narrator.h"
 #include "runner/output_paths.h"
 #include "runner/person.h"
+#include "runner/run_record.h"
 #include "runner/video_capture.h"
 #include "scenario/scenario.h"
 #include "springboard/device.h"
@@ -51,6 +52,13 @@ struct RunOptions {
     // Whether `file` may put libraries into the dynamic-library folder
     // (--allow-libraries): they are host code the simulator would run.
     Libraries libraries = Libraries::refuse;
+    // An expectation that does not hold is reported and the run goes on; the run
+    // still fails at its end.
+    bool keep_going = false;
+    // Record the run into this folder for the tool that started it (run_record.h),
+    // with a picture at the end of each part when the scale is above 0.
+    std::optional<std::filesystem::path> record_dir;
+    double record_picture_scale = 0;
 };
 
 class Session {
@@ -75,6 +83,10 @@ public:
     // "FILE: warning: message" on the error stream; the run goes on.
     void warn(const std::string& message);
     const RunOptions& options() const { return m_options; }
+    // An expectation's outcome: what was found at its path (null when the path does
+    // not resolve), and the failure's message unless it held. A failure is reported
+    // as fail() reports it; answers whether the run goes on.
+    bool expectation(const scenario::Command& command, const json::Value* found, const std::optional<std::string>& failure);
     // A refusal ("the finger is still down") as the command's failure, after its
     // word; true when there is none.
     bool refused(const scenario::Command& command, const std::optional<std::string>& problem);
@@ -113,6 +125,8 @@ private:
     bool start_video();
     // The current step as a video's caption ("3. Stretch Maps"); empty before any.
     std::string caption() const;
+    // The record's end of the part now running (run_record.h).
+    void end_part();
 
     std::string m_file;
     RunOptions m_options;
@@ -128,6 +142,8 @@ private:
     std::string m_step_text;
     bool m_step_open = false;
     std::unique_ptr<VideoCapture> m_video;
+    bool m_expectation_failed = false;
+    std::optional<RunRecorder> m_recorder;
 };
 
 // The word a command's line starts with, for its messages.

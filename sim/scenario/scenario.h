@@ -17,6 +17,7 @@
 #include "CoreGraphics/CoreGraphics.h"
 #include "json/json_value.h"
 #include "platform/os_version.h"
+#include "scenario/system.h"
 #include "springboard/device.h"
 
 namespace sim::scenario {
@@ -26,6 +27,7 @@ namespace sim::scenario {
 enum class Verb {
     os,
     idiom,
+    only,
     screen,
     app,
     file,
@@ -79,6 +81,8 @@ struct Command {
     long idiom = 0;
     CGSize screen{};
     springboard::AppConfig app;
+    // only: the systems the scenario is meant for.
+    std::vector<SystemCondition> conditions;
 
     // file and remove: the device path; file: the host path, made absolute against
     // the scenario's folder.

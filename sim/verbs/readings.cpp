@@ -136,11 +136,12 @@ bool parse_expect(Arguments& a, Command& c) {
 bool run_expect(Session& s, const Command& c) {
     json::Value now = s.state();
     json::PathResult found = json::resolve(now, c.name);
-    if (!found.value) return s.fail(c, "expect " + c.name + ": " + found.error);
+    if (!found.value) return s.expectation(c, nullptr, "expect " + c.name + ": " + found.error);
     if (!expectation::holds(c.expect_operator, *found.value, c.expected, c.tolerance))
-        return s.fail(c, "expect " + c.name + " " + c.expected_text + ": got " +
-                             shortened(json::write(*found.value, json::Style::compact)));
-    return true;
+        return s.expectation(c, &*found.value,
+                             "expect " + c.name + " " + c.expected_text + ": got " +
+                                 shortened(json::write(*found.value, json::Style::compact)));
+    return s.expectation(c, &*found.value, std::nullopt);
 }
 
 bool parse_step(Arguments& a, Command& c) {

@@ -1,12 +1,13 @@
 #include "verbs/scenario_runner.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace sim::verbs {
 
 ScenarioRunner::ScenarioRunner(const scenario::Scenario& scenario, runner::RunOptions options, std::ostream& out,
                                std::ostream& err)
-    : m_scenario(scenario), m_commands(scenario.file, std::move(options), out, err) {}
+    : m_scenario(scenario), m_commands(scenario.file, std::move(options), out, err), m_err(err) {}
 
 bool ScenarioRunner::admitted() {
     const auto& commands = m_scenario.commands;
@@ -25,6 +26,11 @@ bool ScenarioRunner::admitted() {
 
 bool ScenarioRunner::run() {
     if (!admitted()) return false;
+    const scenario::System system = scenario::system_of(m_scenario);
+    if (auto reason = scenario::excluded_by(m_scenario, system)) {
+        m_err << m_scenario.file << ": not run: " << *reason << " (this device: " << scenario::system_label(system) << ")\n";
+        return true;
+    }
     if (m_scenario.commands.empty() && !m_commands.session().options().boot_if_needed) return true;
     if (!m_commands.prepare()) return false;
     bool ok = run_lines() && m_commands.finish();

@@ -4,6 +4,9 @@
 // line by line (verbs/command_runner.h). Only `wait`, touches and gestures move the
 // clock (see the help for each command's share).
 //
+// A scenario whose `only` lines leave its own system out is not run (a note on the
+// error stream says why; the run succeeds).
+//
 // A line that cannot be done stops the run with "FILE:LINE: what is wrong" on the
 // error stream; whatever was written before stays.
 //
@@ -46,6 +49,7 @@ private:
 
     const scenario::Scenario& m_scenario;
     CommandRunner m_commands;
+    std::ostream& m_err;
 };
 
 }  // namespace sim::verbs

@@ -6,6 +6,7 @@
 #include "scenario/nearest_word.h"
 #include "platform/root_directory.h"
 #include "runner/session.h"
+#include "scenario/tokenizer.h"
 
 namespace sim::verbs::settings {
 namespace {
@@ -36,6 +37,14 @@ bool parse_idiom(Arguments& a, Command& c) {
     if (a.arg(0) == "phone") c.idiom = 0;
     else if (a.arg(0) == "pad") c.idiom = 1;
     else return a.fail("idiom: unknown idiom \"" + a.arg(0) + "\" (phone or pad)");
+    return true;
+}
+
+bool parse_only(Arguments& a, Command& c) {
+    std::string error;
+    auto conditions = scenario::parse_conditions(scenario::strip_comment(a.rest()), &error);
+    if (!conditions) return a.fail("only: " + error);
+    c.conditions = std::move(*conditions);
     return true;
 }
 
@@ -162,6 +171,12 @@ const Handlers idiom{
             s.config().idiom = c.idiom;
             return true;
         },
+};
+
+// The runner weighs the conditions before any line runs (scenario/system.h).
+const Handlers only{
+    .parse = parse_only,
+    .run = [](Session&, const Command&) { return true; },
 };
 
 const Handlers screen{

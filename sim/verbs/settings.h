@@ -1,7 +1,7 @@
 #pragma once
 
 // The device's settings, gathered before `boot`, its files, changed before or after
-// it, and `boot` itself: os, idiom, screen, app, file, remove, without-class,
+// it, and `boot` itself: os, idiom, only, screen, app, file, remove, without-class,
 // keepalive, boot.
 //
 // Thread rule: main thread only.
@@ -10,6 +10,6 @@
 
 namespace sim::verbs::settings {
 
-extern const Handlers os, idiom, screen, app, file, remove, without_class, keepalive, boot;
+extern const Handlers os, idiom, only, screen, app, file, remove, without_class, keepalive, boot;
 
 }  // namespace sim::verbs::settings

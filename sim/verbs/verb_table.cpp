@@ -20,6 +20,11 @@ constexpr VerbRow s_rows[] = {
      {{"os 15.0", "OS version, major.minor[.patch] from 12.0 to 99.99.99\n"
                   "(default 15.0; `vantric-sim info` lists what differs)"}}},
     {Verb::idiom, "idiom", before_boot, configures, &settings::idiom, {{"idiom phone|pad", "default phone"}}},
+    {Verb::only, "only", before_boot, configures, &settings::only,
+     {{"only CONDITION...", "the systems the scenario is meant for, e.g. `only os>=14`,\n"
+                            "`only os<16 idiom=pad` (< <= > >= == !=; idiom = or !=);\n"
+                            "elsewhere it is not run: run says so and exits 0, test\n"
+                            "counts it skipped, matrix leaves that column out"}}},
     {Verb::screen, "screen", before_boot, configures, &settings::screen,
      {{"screen WxH", "points, 1 to 10000 a side (default 390x844 phone,\n"
                      "820x1180 pad)"}}},
