@@ -12,6 +12,7 @@
 
 #include "platform/descriptor.h"
 #include "substrate/loader.h"
+#include "runner/interrupts.h"
 
 namespace sim::runner {
 
@@ -141,6 +142,7 @@ std::optional<DeviceRoot> DeviceRoot::make_fresh(const fs::path& template_dir, s
         return std::nullopt;
     }
     DeviceRoot root(fs::path(buffer.data()), true);
+    interrupts::guard_root(root.m_path);
     if (auto problem = fill(template_dir, root.m_path)) {
         *error = *problem;
         return std::nullopt;  // the destructor removes the half-made folder
@@ -213,10 +215,16 @@ DeviceRoot& DeviceRoot::operator=(DeviceRoot&& other) noexcept {
 
 DeviceRoot::~DeviceRoot() { release(); }
 
+void DeviceRoot::keep() {
+    m_keep = true;
+    if (m_temporary) interrupts::unguard_root();
+}
+
 void DeviceRoot::release() {
     if (!m_temporary || m_keep || m_path.empty()) return;
     std::error_code ec;
     fs::remove_all(m_path, ec);
+    interrupts::unguard_root();
     m_path.clear();
 }
 

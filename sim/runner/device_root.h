@@ -4,7 +4,8 @@
 // run. A fresh root is a new temporary folder filled with a copy of the installed
 // device template (the product libraries with their filter lists, the default theme
 // file), so that `file` and `remove` lines change that run only; it is removed when
-// the DeviceRoot goes away unless keep() was called. A given root (--device DIR) is
+// the DeviceRoot goes away unless keep() was called, and also when the run is
+// interrupted by a signal (runner/interrupts.h). A given root (--device DIR) is
 // used and kept: filled from the template first when it is missing or empty, used
 // as it is when it carries the marker that a fill leaves, and refused, before
 // anything in it changes, otherwise: `remove` in a folder that merely happens to be
@@ -51,8 +52,8 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
     bool temporary() const { return m_temporary; }
-    // The folder stays after the run.
-    void keep() { m_keep = true; }
+    // The folder stays after the run (and after an interrupt).
+    void keep();
 
     // Copies a regular host file into the device, making the folders on the way; what
     // was at the device path (a file or a link) is replaced, never written through.

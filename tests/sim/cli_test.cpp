@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "json/json_reader.h"
 #include "plist/plist.h"
@@ -488,6 +493,64 @@ TEST_F(SimCli, TheReadmesFirstScenarioIsTheOneThatRuns) {
     EXPECT_NE(read_file(source / "README.md").find("```\n" + scenario + "```\n"), std::string::npos)
         << "sim/README.md quotes sim/docs/first.scenario whole";
     EXPECT_EQ(read_file(source / "docs/first.png").substr(1, 3), "PNG");
+}
+
+// Started by hand, so that the test can signal it while it runs.
+pid_t start_sim(const fs::path& dir, const std::vector<std::string>& arguments) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    // A person's shell leaves these at their defaults; a test runner might not.
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signo, SIG_DFL);
+    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    std::vector<char*> argv{const_cast<char*>(VANTRIC_SIM_BINARY)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(VANTRIC_SIM_BINARY, argv.data());
+    _exit(127);
+}
+
+// The device root the run made under the test's TMPDIR, once it is filled.
+std::optional<fs::path> filled_root(const fs::path& tmp) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(tmp, ec))
+        if (fs::exists(entry.path() / ".vantric-sim-device")) return entry.path();
+    return std::nullopt;
+}
+
+TEST_F(SimCli, AnInterruptedRunRemovesItsFreshDeviceRootButNotAKeptOne) {
+    std::string text = "boot\n";
+    for (int i = 0; i < 2000; ++i) text += "screenshot s.png\n";  // long enough to be caught running
+    write("long.scenario", text);
+    struct Case {
+        int signo;
+        bool keep;
+    };
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
+        SCOPED_TRACE(strsignal(c.signo) + std::string(c.keep ? ", --keep" : ""));
+        fs::remove_all(m_dir / "tmp");
+        fs::create_directories(m_dir / "tmp");
+        std::vector<std::string> arguments{"run", "long.scenario", "--out", "out"};
+        if (c.keep) arguments.push_back("--keep");
+        pid_t pid = start_sim(m_dir, arguments);
+        ASSERT_GT(pid, 0);
+        std::optional<fs::path> root;
+        for (int tries = 0; tries < 6000 && !root; ++tries) {
+            root = filled_root(m_dir / "tmp");
+            if (!root) usleep(10'000);
+        }
+        ASSERT_TRUE(root) << read_file(m_dir / "stdout.txt");
+        kill(pid, c.signo);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status) << ": " << read_file(m_dir / "stdout.txt");
+        EXPECT_EQ(WTERMSIG(status), c.signo);
+        EXPECT_EQ(fs::exists(*root), c.keep) << *root;
+    }
+    fs::remove_all(m_dir / "tmp");
 }
 
 TEST_F(SimCli, ShotWritesOnePictureOfTheEnd) {
