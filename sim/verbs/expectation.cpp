@@ -1,6 +1,9 @@
 #include "verbs/expectation.h"
 
-#include <regex>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <memory>
 
 namespace sim::verbs::expectation {
 namespace {
@@ -34,28 +37,49 @@ const OperatorRow& row_of(ExpectOperator op) { return s_operators[static_cast<st
 
 bool is_symbol(const char* word) { return word[0] < 'a' || word[0] > 'z'; }
 
-std::optional<std::regex> compiled(const std::string& pattern, std::string* error) {
+// A compiled pattern, freed with it.
+struct Pattern {
+    pcre2_code* code = nullptr;
+    explicit Pattern(pcre2_code* compiled) : code(compiled) {}
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+    ~Pattern() { pcre2_code_free(code); }
+};
+
+std::unique_ptr<Pattern> compiled(const std::string& pattern, std::string* error) {
     if (pattern.size() > max_pattern_length) {
         *error = "the pattern is longer than " + std::to_string(max_pattern_length) + " bytes";
-        return std::nullopt;
+        return nullptr;
     }
-    try {
-        return std::regex(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error& e) {
-        *error = std::string("the pattern is not a regular expression: ") + e.what();
-        return std::nullopt;
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                         PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &code, &offset, nullptr);
+    if (!compiled) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(code, message, sizeof message);
+        *error = "the pattern is not a regular expression: " + std::string(reinterpret_cast<char*>(message)) +
+                 " at offset " + std::to_string(offset);
+        return nullptr;
     }
+    return std::make_unique<Pattern>(compiled);
 }
 
-bool search(const std::string& subject, const std::string& pattern) {
+// Whether the pattern finds a match; a search that runs past its limits (a pattern
+// that backtracks without end) finds none and says so.
+bool search(const std::string& subject, const std::string& pattern, std::string* note) {
     std::string error;
     auto regex = compiled(pattern, &error);
-    if (!regex || subject.size() > max_subject_length) return false;
-    try {
-        return std::regex_search(subject, *regex);
-    } catch (const std::regex_error&) {
-        return false;  // too complex to decide: no match
-    }
+    if (!regex) return false;
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context, match_limit);
+    pcre2_set_depth_limit(context, depth_limit);
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(regex->code, nullptr);
+    int result = pcre2_match(regex->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, data, context);
+    pcre2_match_data_free(data);
+    pcre2_match_context_free(context);
+    if (result < 0 && result != PCRE2_ERROR_NOMATCH && note) *note = "the search for the pattern gave up at its limits";
+    return result >= 0;
 }
 
 bool compare(ExpectOperator op, double found, double expected) {
@@ -109,7 +133,7 @@ std::optional<std::string> value_problem(ExpectOperator op, const json::Value& v
     return std::nullopt;
 }
 
-bool holds(ExpectOperator op, const json::Value& found, const json::Value& expected, double tolerance) {
+bool holds(ExpectOperator op, const json::Value& found, const json::Value& expected, double tolerance, std::string* note) {
     switch (op) {
     case equal: return json::equal_within(found, expected, exact_tolerance);
     case not_equal: return !json::equal_within(found, expected, exact_tolerance);
@@ -128,7 +152,8 @@ bool holds(ExpectOperator op, const json::Value& found, const json::Value& expec
                 if (json::equal_within(element, expected, exact_tolerance)) return true;
         return false;
     case matches:
-        return found.is_string() && expected.is_string() && search(found.get<std::string>(), expected.get<std::string>());
+        return found.is_string() && expected.is_string() &&
+               search(found.get<std::string>(), expected.get<std::string>(), note);
     }
     return false;
 }

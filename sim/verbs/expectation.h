@@ -9,13 +9,15 @@
 //   contains       a string holds the string VALUE, or an array holds an element
 //                  equal to VALUE
 //   matches        a string in which the regular expression VALUE (a JSON string,
-//                  ECMAScript syntax) finds a match; ^ and $ anchor it
+//                  Perl-compatible syntax, by PCRE2) finds a match; ^ and $ anchor it
 //
-// Patterns and the strings they search are bounded (max_pattern_length,
-// max_subject_length): the standard library's matcher recurses as it goes.
+// Patterns are bounded in length, and a search in its steps and depth (PCRE2's match
+// and depth limits), so that a pattern that backtracks without end gives up instead
+// of hanging or overflowing the stack; it then matches nothing.
 //
 // Thread rule: pure functions.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +28,8 @@
 namespace sim::verbs::expectation {
 
 inline constexpr std::size_t max_pattern_length = 1'000;
-inline constexpr std::size_t max_subject_length = 10'000;
+inline constexpr std::uint32_t match_limit = 1'000'000;
+inline constexpr std::uint32_t depth_limit = 10'000;
 // Numbers of == and != compare within this.
 inline constexpr double exact_tolerance = 1e-9;
 
@@ -48,7 +51,9 @@ bool takes_tolerance(scenario::ExpectOperator op);
 // `matches` with a pattern that does not compile); nothing when it can.
 std::optional<std::string> value_problem(scenario::ExpectOperator op, const json::Value& value);
 
-// Whether the value found holds against the expected one.
-bool holds(scenario::ExpectOperator op, const json::Value& found, const json::Value& expected, double tolerance);
+// Whether the value found holds against the expected one; `note` says why when a
+// search gave up at its limits.
+bool holds(scenario::ExpectOperator op, const json::Value& found, const json::Value& expected, double tolerance,
+           std::string* note = nullptr);
 
 }  // namespace sim::verbs::expectation

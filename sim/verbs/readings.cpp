@@ -137,10 +137,12 @@ bool run_expect(Session& s, const Command& c) {
     json::Value now = s.state();
     json::PathResult found = json::resolve(now, c.name);
     if (!found.value) return s.expectation(c, nullptr, "expect " + c.name + ": " + found.error);
-    if (!expectation::holds(c.expect_operator, *found.value, c.expected, c.tolerance))
+    std::string note;
+    if (!expectation::holds(c.expect_operator, *found.value, c.expected, c.tolerance, &note))
         return s.expectation(c, &*found.value,
                              "expect " + c.name + " " + c.expected_text + ": got " +
-                                 shortened(json::write(*found.value, json::Style::compact)));
+                                 shortened(json::write(*found.value, json::Style::compact)) +
+                                 (note.empty() ? "" : " (" + note + ")"));
     return s.expectation(c, &*found.value, std::nullopt);
 }
 

@@ -123,7 +123,7 @@ constexpr VerbRow s_rows[] = {
                                "  contains     a string holds the string VALUE, or an\n"
                                "               array an element equal to VALUE\n"
                                "  matches      a string matches the regular expression\n"
-                               "               VALUE, a JSON string (\"^No\")"}}},
+                               "               VALUE, a JSON string (\"^No\"), Perl syntax"}}},
 
     {Verb::step, "step", anywhere, marks, &readings::step,
      {{"step \"TEXT\"", "starts a step of the story, for --summary and\n"

@@ -124,7 +124,7 @@ TEST_F(SimCli, AFailingExpectationPrintsTheValueFound) {
         const char* message;
     };
     const Case cases[] = {
-        {"expect windows.length != 1", "bad.scenario:7: expect windows.length != 1: got 1"},
+        {"expect windows.length != 1", "bad.scenario:9: expect windows.length != 1: got 1"},
         {"expect windows.0.frame.2 < 195", "expect windows.0.frame.2 < 195: got 195"},
         {"expect windows.0.frame.2 <= 194.5", "expect windows.0.frame.2 <= 194.5: got 195"},
         {"expect windows.0.frame.3 > 448", "expect windows.0.frame.3 > 448: got 448"},
@@ -135,9 +135,13 @@ TEST_F(SimCli, AFailingExpectationPrintsTheValueFound) {
         {"expect clock contains 0", "contains 0: got 0.8"},
         {"expect windows.0.title matches \"^otes\"", "matches \"^otes\": got \"Notes\""},
         {"expect windows.0.frame matches \"1\"", "matches \"1\": got [0,100,195,448]"},
+        // Backtracking without end gives up rather than hang.
+        {"expect apps.2.displayName matches \"^(a+)+$\"",
+         "matches \"^(a+)+$\": got \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\" (the search for the pattern gave up at its limits)"},
     };
     for (const Case& c : cases) {
-        write("bad.scenario", std::string("app com.example.notes Notes running\nboot\nswitcher\n"
+        write("bad.scenario", std::string("app com.example.notes Notes running\napp com.example.maps Maps\n"
+                                          "app com.example.a aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\nboot\nswitcher\n"
                                           "longpress-card com.example.notes\nhome\nwait 0.2\n") +
                                   c.line + "\n");
         Outcome outcome = sim({"run", "bad.scenario"});
