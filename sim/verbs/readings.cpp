@@ -77,59 +77,83 @@ bool parse_screenshot(Arguments& a, Command& c) {
     return true;
 }
 
-// `expect PATH OP VALUE [TOLERANCE]`. The value is JSON, taken from the line as
-// written: it may hold spaces and quotes of its own.
-bool parse_expect(Arguments& a, Command& c) {
-    const std::string usage = "expect: expected `expect PATH OP VALUE` (OP " + expectation::operator_list() + ")";
-    std::string_view rest = a.rest();
-    std::size_t start = rest.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return a.fail(usage);
-    rest.remove_prefix(start);
-    std::size_t path_end = std::min(rest.find_first_of(" \t=!<>~"), rest.size());
-    std::string path(rest.substr(0, path_end));
-    if (path.empty() || path[0] == '#') return a.fail(usage);
-    rest.remove_prefix(path_end);
-    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
-    auto op = expectation::find_operator(rest);
-    if (!op) {
-        std::string next = scenario::trim(scenario::strip_comment(rest));
-        if (next.empty()) return a.fail(usage);
-        // "expect a b == 1": an operator further on means the path went on.
-        for (std::size_t at = 1; at < next.size(); ++at)
-            if ((next[at - 1] == ' ' || next[at - 1] == '\t') && expectation::find_operator(next.substr(at)))
-                return a.fail("expect: the path \"" + path + " " + scenario::trim(next.substr(0, at)) + "\" holds a space");
-        return a.fail(usage + ", not \"" + next.substr(0, next.find_first_of(" \t")) + "\" after the path");
+// The rest of an expect line as it is read, left to right.
+struct ExpectLine {
+    std::string_view rest;
+    void skip_blanks() { rest.remove_prefix(std::min(rest.find_first_not_of(" \t\r"), rest.size())); }
+    bool at_end() const { return rest.empty() || rest[0] == '#'; }
+};
+
+std::string expect_usage() {
+    return "expect: expected `expect PATH OP VALUE` (OP " + expectation::operator_list() + ")";
+}
+
+// PATH: up to a blank or the first character of an operator.
+bool read_expect_path(Arguments& a, ExpectLine& line, Command& c) {
+    line.skip_blanks();
+    std::size_t end = std::min(line.rest.find_first_of(" \t=!<>~"), line.rest.size());
+    c.name = std::string(line.rest.substr(0, end));
+    if (c.name.empty() || c.name[0] == '#') return a.fail(expect_usage());
+    line.rest.remove_prefix(end);
+    return true;
+}
+
+bool read_expect_operator(Arguments& a, ExpectLine& line, Command& c) {
+    line.skip_blanks();
+    if (auto op = expectation::find_operator(line.rest)) {
+        c.expect_operator = op->op;
+        line.rest.remove_prefix(op->length);
+        return true;
     }
-    const char* word = expectation::operator_word(op->op);
-    std::string_view value_text = rest.substr(op->length);
-    std::size_t value_start = value_text.find_first_not_of(" \t\r");
-    if (value_start == std::string_view::npos || value_text[value_start] == '#')
-        return a.fail("expect: the value is missing after " + std::string(word));
-    value_text.remove_prefix(value_start);
-    json::ParseResult parsed = json::parse_prefix(value_text);
+    std::string next = scenario::trim(scenario::strip_comment(line.rest));
+    if (next.empty()) return a.fail(expect_usage());
+    // "expect a b == 1": an operator further on means the path went on.
+    for (std::size_t at = 1; at < next.size(); ++at)
+        if ((next[at - 1] == ' ' || next[at - 1] == '\t') && expectation::find_operator(next.substr(at)))
+            return a.fail("expect: the path \"" + c.name + " " + scenario::trim(next.substr(0, at)) + "\" holds a space");
+    return a.fail(expect_usage() + ", not \"" + next.substr(0, next.find_first_of(" \t")) + "\" after the path");
+}
+
+// VALUE: JSON, taken from the line as written (it may hold spaces and quotes).
+bool read_expect_value(Arguments& a, ExpectLine& line, Command& c) {
+    const std::string word = expectation::operator_word(c.expect_operator);
+    line.skip_blanks();
+    if (line.at_end()) return a.fail("expect: the value is missing after " + word);
+    json::ParseResult parsed = json::parse_prefix(line.rest);
     if (!parsed.value) return a.fail("expect: the value is not JSON: " + parsed.error);
-    if (auto problem = expectation::value_problem(op->op, *parsed.value)) return a.fail("expect: " + *problem);
-    std::string_view after = value_text.substr(parsed.consumed);
-    std::size_t consumed = parsed.consumed;
-    if (expectation::takes_tolerance(op->op)) {
-        std::string_view tail = after.substr(std::min(after.find_first_not_of(" \t"), after.size()));
-        std::size_t word_end = std::min(tail.find_first_of(" \t\r#"), tail.size());
-        std::string tolerance_word(tail.substr(0, word_end));
-        if (tolerance_word.empty())
-            return a.fail("expect: " + std::string(word) + " needs a tolerance after the value (`~= 195 0.5`)");
-        auto tolerance = a.values().number_in(tolerance_word, "the tolerance", 0, scenario::max_tolerance, "");
-        if (!tolerance) return false;
-        c.tolerance = *tolerance;
-        consumed += after.size() - tail.size() + word_end;
-        after = tail.substr(word_end);
-        after.remove_prefix(std::min(after.find_first_not_of(" \t\r"), after.size()));
-    }
-    if (!after.empty() && after[0] != '#')
-        return a.fail("expect: unexpected text after the value: \"" + scenario::trim(after) + "\"");
-    c.name = path;
-    c.expect_operator = op->op;
+    if (auto problem = expectation::value_problem(c.expect_operator, *parsed.value)) return a.fail("expect: " + *problem);
     c.expected = std::move(*parsed.value);
-    c.expected_text = std::string(word) + " " + scenario::trim(value_text.substr(0, consumed));
+    line.rest.remove_prefix(parsed.consumed);
+    return true;
+}
+
+// TOLERANCE, after the value of an operator that takes one.
+bool read_expect_tolerance(Arguments& a, ExpectLine& line, Command& c) {
+    if (!expectation::takes_tolerance(c.expect_operator)) return true;
+    line.skip_blanks();
+    std::size_t end = std::min(line.rest.find_first_of(" \t\r#"), line.rest.size());
+    std::string word(line.rest.substr(0, end));
+    if (word.empty())
+        return a.fail("expect: " + std::string(expectation::operator_word(c.expect_operator)) +
+                      " needs a tolerance after the value (`~= 195 0.5`)");
+    auto tolerance = a.values().number_in(word, "the tolerance", 0, scenario::max_tolerance, "");
+    if (!tolerance) return false;
+    c.tolerance = *tolerance;
+    line.rest.remove_prefix(end);
+    return true;
+}
+
+// `expect PATH OP VALUE [TOLERANCE]`; only a comment may follow.
+bool parse_expect(Arguments& a, Command& c) {
+    ExpectLine line{a.rest()};
+    if (!read_expect_path(a, line, c) || !read_expect_operator(a, line, c)) return false;
+    line.skip_blanks();
+    const std::string_view from_value = line.rest;
+    if (!read_expect_value(a, line, c) || !read_expect_tolerance(a, line, c)) return false;
+    const std::string_view written = from_value.substr(0, from_value.size() - line.rest.size());
+    line.skip_blanks();
+    if (!line.at_end()) return a.fail("expect: unexpected text after the value: \"" + scenario::trim(line.rest) + "\"");
+    c.expected_text = std::string(expectation::operator_word(c.expect_operator)) + " " + scenario::trim(written);
     return true;
 }
 
