@@ -55,6 +55,17 @@ struct SheetSpec {
     std::vector<SheetRowSpec> rows;
 };
 
+// A picture for a live view: the screen as drawn (ARGB32 words, premultiplied, in
+// native byte order, `stride` bytes a row) and, when it changed, as JPEG (else
+// `jpeg` is null). The buffers belong to the module and last until the next call.
+struct LiveFrame {
+    const unsigned char* pixels = nullptr;
+    int width = 0, height = 0, stride = 0;
+    const unsigned char* jpeg = nullptr;
+    std::size_t jpeg_size = 0;
+    bool changed = false;
+};
+
 struct Module {
     // A PNG of the screen now, turned by `quarter_turns` quarter turns clockwise.
     std::optional<std::string> (*write_screenshot)(const std::string& path, double scale, int quarter_turns);
@@ -71,6 +82,10 @@ struct Module {
     void (*discard_recording)(Recording* recording);
     // Composes the tiles into one PNG at `path`.
     std::optional<std::string> (*write_contact_sheet)(const SheetSpec& sheet, const std::string& path);
+    // Draws the screen now for a live view; when the picture differs from the one
+    // drawn before (or `force`, or the size changed) it is encoded as JPEG at
+    // `quality` and `changed` is set, otherwise nothing is encoded.
+    std::optional<std::string> (*live_frame)(double scale, int quality, bool force, LiveFrame* frame);
 };
 
 }  // namespace sim::drawing

@@ -38,4 +38,20 @@ std::optional<std::string> write(const fs::path& file, double scale, int quarter
     return std::nullopt;
 }
 
+std::optional<std::string> live_frame(double scale, int quality, bool force, LiveFrame& frame) {
+    std::string error;
+    const drawing::Module* module = drawing_module(&error);
+    if (!module) return error;
+    if (auto problem = scale_problem(scale)) return problem;
+    drawing::LiveFrame drawn;
+    if (auto problem = module->live_frame(scale, quality, force, &drawn)) return problem;
+    frame.pixels = drawn.pixels;
+    frame.width = drawn.width;
+    frame.height = drawn.height;
+    frame.stride = drawn.stride;
+    frame.jpeg = std::span<const unsigned char>(drawn.jpeg, drawn.jpeg_size);
+    frame.changed = drawn.changed;
+    return std::nullopt;
+}
+
 }  // namespace sim::screenshot

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace sim::screenshot {
@@ -23,6 +24,21 @@ std::optional<std::string> write(const std::filesystem::path& file, double scale
 // anticlockwise, landscape left (4) a quarter clockwise, upside down (2) a half
 // turn; portrait and anything else stay as drawn.
 int upright_quarter_turns(long interface_orientation);
+
+// A picture for a live view (module_abi.h): its pixels as drawn, and its JPEG when
+// it changed. The buffers belong to the module and last until the next call.
+struct LiveFrame {
+    const unsigned char* pixels = nullptr;  // ARGB32, premultiplied, native order
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::span<const unsigned char> jpeg;  // empty when unchanged
+    bool changed = false;
+};
+
+// Draws the screen now; encodes it when it differs from the picture drawn before
+// (or `force`). Nothing on success, otherwise the reason.
+std::optional<std::string> live_frame(double scale, int quality, bool force, LiveFrame& frame);
 
 // Nothing when the renderer draws at this scale (above 0, at most 8), otherwise the
 // reason; checked before anything runs, so a bad scale is a scenario's mistake.

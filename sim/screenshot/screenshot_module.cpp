@@ -1,5 +1,8 @@
 // The drawing module: the renderer behind the entry points of module_abi.h.
 
+#include <cairo.h>
+
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -7,6 +10,7 @@
 #include "render/captioned_screen.h"
 #include "render/contact_sheet.h"
 #include "render/frame.h"
+#include "render/jpeg.h"
 #include "render/screen_renderer.h"
 #include "render/video_encoder.h"
 #include "screenshot/module_abi.h"
@@ -118,6 +122,50 @@ std::optional<std::string> write_contact_sheet(const SheetSpec& spec, const std:
     return render::write_png(*frame, path);
 }
 
+// The live view's last two pictures, so that a frame equal to the one before is
+// neither encoded nor sent.
+struct LiveFrames {
+    render::ScreenRenderer renderer;
+    std::optional<render::Frame> shown;
+    std::optional<render::Frame> drawn;
+    std::vector<std::uint8_t> jpeg;
+};
+
+bool same_pixels(const render::Frame& a, const render::Frame& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    const int stride = cairo_image_surface_get_stride(a.surface());
+    return stride == cairo_image_surface_get_stride(b.surface()) &&
+           std::memcmp(cairo_image_surface_get_data(a.surface()), cairo_image_surface_get_data(b.surface()),
+                       static_cast<std::size_t>(stride) * static_cast<std::size_t>(a.height())) == 0;
+}
+
+std::optional<std::string> live_frame(double scale, int quality, bool force, LiveFrame* out) {
+    if (!out) return "no frame record";
+    if (auto problem = render::scale_problem(scale)) return problem;
+    // Kept for the process: its text layouts and app faces are reused frame to frame.
+    static LiveFrames* live = new LiveFrames;
+    render::RenderOptions options;
+    options.scale = scale;
+    live->drawn = live->renderer.render(options);
+    if (!live->drawn) return "the screen cannot be drawn (no screen, or too large at this scale)";
+    const bool changed = force || !live->shown || !same_pixels(*live->shown, *live->drawn);
+    if (changed) {
+        std::string problem;
+        auto bytes = render::encode_jpeg(*live->drawn, quality, &problem);
+        if (!bytes) return problem;
+        live->jpeg = std::move(*bytes);
+        std::swap(live->shown, live->drawn);
+    }
+    const render::Frame& frame = *live->shown;
+    cairo_surface_flush(frame.surface());
+    *out = LiveFrame{cairo_image_surface_get_data(frame.surface()), frame.width(), frame.height(),
+                     cairo_image_surface_get_stride(frame.surface()), changed ? live->jpeg.data() : nullptr,
+                     changed ? live->jpeg.size() : 0, changed};
+    return std::nullopt;
+}
+
 constexpr Module s_module{
     .write_screenshot = &write_screenshot,
     .start_recording = &start_recording,
@@ -125,6 +173,7 @@ constexpr Module s_module{
     .finish_recording = &finish_recording,
     .discard_recording = &discard_recording,
     .write_contact_sheet = &write_contact_sheet,
+    .live_frame = &live_frame,
 };
 
 }  // namespace

@@ -14,8 +14,10 @@ using scenario::Command;
 using scenario::Scenario;
 using scenario::Tokens;
 
-// Why a verb may not stand where it does, given the boot line so far (0: none).
+// Why a verb may not stand where it does, given the boot line so far (0: none; -1:
+// the device is running already).
 std::optional<std::string> misplaced(const VerbRow& row, const std::string& word, int boot_line) {
+    if (row.when == When::before_boot && boot_line < 0) return word + ": the device is running already";
     if (row.when == When::before_boot && boot_line) {
         if (row.effect == Effect::boots) return "the device has already booted (line " + std::to_string(boot_line) + ")";
         return word + " after boot: device settings come before the boot line (" + std::to_string(boot_line) + ")";
@@ -24,13 +26,13 @@ std::optional<std::string> misplaced(const VerbRow& row, const std::string& word
     return std::nullopt;
 }
 
-}  // namespace
-
-ParseOutcome parse_scenario(std::string_view text, const std::string& file_name, const std::filesystem::path& folder) {
+// Parses the lines as a scenario whose boot, when `boot_line` is not 0, came
+// before them.
+ParseOutcome parse_lines(std::string_view text, const std::string& file_name, const std::filesystem::path& folder,
+                         int boot_line) {
     ParseOutcome outcome;
     Scenario scenario;
     scenario.file = file_name;
-    int boot_line = 0;
     int line_number = 0;
     std::size_t start = 0;
     auto error = [&](const std::string& message) {
@@ -64,6 +66,30 @@ ParseOutcome parse_scenario(std::string_view text, const std::string& file_name,
         scenario.commands.push_back(std::move(command));
     }
     outcome.scenario = std::move(scenario);
+    return outcome;
+}
+
+}  // namespace
+
+ParseOutcome parse_scenario(std::string_view text, const std::string& file_name, const std::filesystem::path& folder) {
+    return parse_lines(text, file_name, folder, 0);
+}
+
+ParseOutcome parse_live_command(std::string_view line, const std::string& file_name) {
+    ParseOutcome outcome;
+    if (line.find('\n') != std::string_view::npos || line.find('\r') != std::string_view::npos) {
+        outcome.error = file_name + ": one line is needed";
+        return outcome;
+    }
+    // Host paths would be taken from the simulator's folder: no verb that acts has one.
+    outcome = parse_lines(line, file_name, ".", -1);
+    if (!outcome.scenario) return outcome;
+    const auto& commands = outcome.scenario->commands;
+    if (commands.size() != 1 || verb_row(commands[0].verb).effect != Effect::acts) {
+        outcome.error = file_name + ": " + (commands.empty() ? std::string("no command") :
+                        "`" + commands[0].source + "` does not act on a running device");
+        outcome.scenario.reset();
+    }
     return outcome;
 }
 

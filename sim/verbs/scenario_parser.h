@@ -28,6 +28,10 @@ struct ParseOutcome {
 // lines are taken from.
 ParseOutcome parse_scenario(std::string_view text, const std::string& file_name, const std::filesystem::path& folder);
 
+// One line for a device that is running (the live page's commands): a verb that
+// acts, read as in a file; anything else is an error.
+ParseOutcome parse_live_command(std::string_view line, const std::string& file_name);
+
 // Reads and parses a scenario file ("-": the standard input, with host paths taken
 // from the current folder); a file that cannot be read, or is not a scenario's text
 // (scenario/scenario_source.h), is reported as "FILE: why".

@@ -151,6 +151,29 @@ TEST(QueueOrder, RunUntilIdleDrainsOneShotWorkAndStopsAtItsLimit) {
     EXPECT_TRUE(dispatch_control::has_pending_blocks());
 }
 
+TEST(QueueOrder, RunNextTurnRunsOneItemAtItsDueTime) {
+    Log log;
+    log.after(200 * ms, "later");
+    log.after(100 * ms, "first");
+    log.after(100 * ms, "same instant");
+    // A single step runs one item, also of several due at one instant, and moves the
+    // clock to it; then the next, and nothing once the queue is empty.
+    EXPECT_TRUE(dispatch_control::run_next_turn());
+    EXPECT_EQ(log.entries, (Entries{{"first", 100 * ms}}));
+    EXPECT_EQ(dispatch_control::now() - log.start, 100 * ms);
+    EXPECT_TRUE(dispatch_control::run_next_turn());
+    EXPECT_TRUE(dispatch_control::run_next_turn());
+    EXPECT_EQ(log.entries, (Entries{{"first", 100 * ms}, {"same instant", 100 * ms}, {"later", 200 * ms}}));
+    EXPECT_FALSE(dispatch_control::run_next_turn());
+    EXPECT_EQ(dispatch_control::now() - log.start, 200 * ms);
+
+    // Work already overdue runs without moving the clock back.
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, -std::int64_t(50 * ms)), dispatch_get_main_queue(),
+                   log.item("overdue"));
+    EXPECT_TRUE(dispatch_control::run_next_turn());
+    EXPECT_EQ(log.entries.back(), (std::pair<std::string, std::uint64_t>{"overdue", 200 * ms}));
+}
+
 TEST(QueueOrder, ABlockMayReleaseStateThatSchedulesWork) {
     // A captured object whose destructor schedules work runs into the queue while
     // the queue is releasing the block; it must not deadlock or be lost.

@@ -57,6 +57,7 @@ TEST(RealTime, TimersFireAndRunUntilIdleWaits) {
 TEST(RealTimeDeathTest, AdvanceNeedsTheVirtualClock) {
     dispatch_control::use_real_time();
     EXPECT_DEATH(dispatch_control::advance(1), "virtual clock");
+    EXPECT_DEATH(dispatch_control::run_next_turn(), "virtual clock");
 }
 
 }  // namespace

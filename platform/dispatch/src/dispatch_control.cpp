@@ -14,6 +14,7 @@ void advance(std::uint64_t ns) { MainQueue::shared().advance(ns); }
 void run_due() { MainQueue::shared().run_due(); }
 void run_for(std::uint64_t ns) { MainQueue::shared().run_for(ns); }
 bool run_until_idle(std::uint64_t limit_ns) { return MainQueue::shared().run_until_idle(limit_ns); }
+bool run_next_turn() { return MainQueue::shared().run_next_turn(); }
 
 void use_real_time() { MainQueue::shared().clock().use_real_time(); }
 bool uses_real_time() { return MainQueue::shared().clock().is_real_time(); }

@@ -87,18 +87,29 @@ bool MainQueue::run_until_idle(std::uint64_t limit_ns) {
     }
 }
 
+bool MainQueue::run_next_turn() {
+    check_driver("run_next_turn must be called on the main thread, outside a turn");
+    if (m_clock.is_real_time())
+        platform::fatal("dispatch", "run_next_turn needs the virtual clock; use run_for on the real-time clock");
+    return run_one(DISPATCH_TIME_FOREVER);
+}
+
 void MainQueue::drain(dispatch_time_t limit) {
-    for (;;) {
-        // Declared before the lock so that the block and the source are released
-        // after it is dropped.
-        Item item;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!pop_due_locked(limit, item)) return;
-        }
-        m_clock.set(item.due);
-        if (item.work) run_turn(item.work);
+    while (run_one(limit)) {
     }
+}
+
+bool MainQueue::run_one(dispatch_time_t limit) {
+    // Declared before the lock so that the block and the source are released after
+    // it is dropped.
+    Item item;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!pop_due_locked(limit, item)) return false;
+    }
+    m_clock.set(item.due);
+    if (item.work) run_turn(item.work);
+    return true;
 }
 
 bool MainQueue::pop_due_locked(dispatch_time_t limit, Item& item) {

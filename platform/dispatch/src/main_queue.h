@@ -48,6 +48,7 @@ public:
     void run_due();
     void run_for(std::uint64_t ns);
     bool run_until_idle(std::uint64_t limit_ns);
+    bool run_next_turn();
     void run_as_turn(const Block<void()>& work);
     bool in_turn() const { return m_in_turn.load(std::memory_order_acquire); }
 
@@ -70,6 +71,8 @@ private:
     // Stops the process unless called on the main thread outside a turn.
     void check_driver(const char* operation) const;
     void drain(dispatch_time_t limit);
+    // Runs the first item due by `limit`; false when there is none.
+    bool run_one(dispatch_time_t limit);
     void advance_to(dispatch_time_t target);
     void run_turn(const Block<void()>& work);
 

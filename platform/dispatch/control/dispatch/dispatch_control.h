@@ -53,6 +53,11 @@ PLATFORM_API void run_for(std::uint64_t ns);
 // is left; false when the limit stopped it. On the real-time clock it waits for the
 // work instead, as run_for does.
 PLATFORM_API bool run_until_idle(std::uint64_t limit_ns);
+// Runs the next item alone, whenever it falls due, as one turn, setting the clock to
+// its due time (a time already past leaves the clock where it is): a debugger's
+// single step. False, with nothing run, when nothing is scheduled. Virtual clock
+// only: on the real-time clock it is a programmer error.
+PLATFORM_API bool run_next_turn();
 
 // Switches to the real-time clock; a second call changes nothing.
 PLATFORM_API void use_real_time();
