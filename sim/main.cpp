@@ -12,6 +12,7 @@
 #include "suite/matrix_command.h"
 #include "suite/process_pool.h"
 #include "suite/test_command.h"
+#include "serve/serve_command.h"
 #include "verbs/scenario_parser.h"
 #include "verbs/scenario_runner.h"
 
@@ -116,6 +117,20 @@ int theme_preview(const sim::cli::Options& options, const char* self) {
     preview.keep = options.keep;
     preview.self = self;
     return sim::theme::write_preview(preview, std::cout, std::cerr);
+int serve(const sim::cli::Options& options) {
+    auto parsed = options.scenario_path.empty()
+                      ? sim::verbs::parse_scenario(sim::serve_scenario(), "serve.scenario", ".")
+                      : sim::verbs::parse_scenario_file(options.scenario_path);
+    if (!parsed.scenario) {
+        std::cerr << parsed.error << "\n";
+        return 1;
+    }
+    sim::serve::ServeOptions serve;
+    serve.host = options.host;
+    serve.port = options.port;
+    serve.frame_scale = options.scale;
+    serve.run = run_options(options, ".");
+    return sim::serve::serve(*parsed.scenario, std::move(serve), std::cout, std::cerr);
 }
 
 int matrix(const sim::cli::Options& options) {
@@ -177,6 +192,8 @@ int main(int argc, char** argv) {
         return matrix(options);
     case sim::cli::Mode::test:
         return test(options);
+    case sim::cli::Mode::serve:
+        return serve(options);
     case sim::cli::Mode::bench_boot:
         if (auto problem = sim::runner::boot_until_overlay(template_dir(options))) {
             std::cerr << "vantric-sim: " << *problem << "\n";

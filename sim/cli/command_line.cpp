@@ -33,6 +33,8 @@ commands:
   matrix FILE.scenario run a scenario on every OS and idiom at once: a table of each
                        step and expect per system, and how their states differ
   test DIR|FILES...    run scenarios in parallel: a line each, a count, JUnit XML
+  serve [SCENARIO]     the live device in a web page: touch it with the mouse, watch
+                       its state, record what you do as a scenario
   help [COMMAND]       this text, or a command's (also: vantric-sim COMMAND --help)
   --version            the simulator's version
 
@@ -219,6 +221,45 @@ exchanged). Prints the sheet's path.
   --out DIR    where the sheet goes (required)
 )";
 
+constexpr const char* s_serve = R"(usage: vantric-sim serve [SCENARIO] [OPTIONS]
+
+Boots a fresh device (the scenario's settings and lines first, when one is given;
+otherwise a phone on OS 15.0 with Notes and Maps running and Music installed),
+prints the page's address and serves the device live in a web page until Ctrl-C:
+the mouse is a finger (a long press is holding the button, a drag is dragging) and
+the device's clock runs in real time while a page is open. The page has controls
+for the switcher, home, turning the device and the status bar, launching and
+ending apps, a scene's layers, pause, a single step of the main queue, slow motion,
+and a restart with another OS version, idiom, screen or theme file; panels show the
+state JSON, the view tree and what each touch did. Everything done in the page is
+recorded as a scenario, offered as a download, that `vantric-sim run` replays to
+the same state.
+
+It listens on the loopback address unless --host says otherwise, and serves only
+the page and the device: nothing else on this machine.
+
+options:
+  --port N            the port (default 8080; 0 takes a free one)
+  --host ADDRESS      the address to listen on (default 127.0.0.1)
+  --scale N           pixels per point of the streamed pictures, above 0 up to 8
+                      (default 2)
+)";
+
+std::optional<std::string> read_port(Options& options, const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 65535)
+        return "--port: \"" + text + "\" is no port (0 to 65535)";
+    options.port = value;
+    return std::nullopt;
+}
+
+std::optional<std::string> read_host(Options& options, const std::string& text) {
+    if (text.find_first_of(" /?#[]@") != std::string::npos) return "--host: \"" + text + "\" is no address";
+    options.host = text;
+    return std::nullopt;
+}
+
 std::optional<double> parse_scale(const std::string& text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -305,7 +346,8 @@ enum Commands : unsigned {
     theme_preview = 64,
     matrix = 128,
     test = 256,
-    booting = run | demo | shot | bench_boot | theme_preview
+    serve = 512,
+    booting = run | demo | shot | bench_boot | theme_preview | serve
 };
 
 struct OptionRow {
@@ -333,7 +375,7 @@ const OptionRow s_options[] = {
     {.name = "--no-screenshots", .commands = demo, .flag = &Options::no_screenshots},
     {.name = "--print-scenario", .commands = demo, .flag = &Options::print_scenario},
     {.name = "--png", .commands = shot, .needs = "a file name", .read = read_png},
-    {.name = "--scale", .commands = shot, .needs = "a number", .read = read_scale},
+    {.name = "--scale", .commands = shot | serve, .needs = "a number", .read = read_scale},
     {.name = "--video", .commands = run, .needs = "a file name", .text = &Options::video_file},
     {.name = "--video", .commands = demo, .flag = &Options::demo_video},
     {.name = "--caption", .commands = run, .flag = &Options::caption},
@@ -346,6 +388,8 @@ const OptionRow s_options[] = {
     {.name = "--jobs", .commands = matrix | test, .needs = "a number", .read = read_jobs},
     {.name = "--junit", .commands = test, .needs = "a file name", .text = &Options::junit},
     {.name = "--matrix", .commands = test, .flag = &Options::matrix},
+    {.name = "--port", .commands = serve, .needs = "a number", .read = read_port},
+    {.name = "--host", .commands = serve, .needs = "an address", .read = read_host},
 };
 
 // The options that shape a video, which mean nothing without one.
@@ -362,6 +406,7 @@ unsigned command_bit(Mode mode) {
     case Mode::info: return info;
     case Mode::theme_check: return theme_check;
     case Mode::theme_preview: return theme_preview;
+    case Mode::serve: return serve;
     case Mode::help:
     case Mode::version: break;
     }
@@ -467,7 +512,7 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
     if (options.mode != Mode::bench_boot) app.add_flag("-h,--help", help);
     const bool takes_theme = options.mode == Mode::theme_check || options.mode == Mode::theme_preview;
     bool takes_scenario = options.mode == Mode::run || options.mode == Mode::shot || options.mode == Mode::matrix || takes_theme;
-    if (takes_scenario) app.add_option("FILE.scenario", options.scenario_path);
+    if (takes_scenario || options.mode == Mode::serve) app.add_option("FILE.scenario", options.scenario_path);
     if (options.mode == Mode::test) app.add_option("inputs", options.inputs)->expected(0, -1);
     GivenOptions given = add_options(app, command);
     try {
@@ -510,6 +555,7 @@ std::optional<std::string> help_text(std::string_view command) {
     if (command == "theme") return std::string(s_theme) + s_device_options;
     if (command == "matrix") return std::string(s_matrix) + verbs::language_help();
     if (command == "test") return std::string(s_test);
+    if (command == "serve") return std::string(s_serve) + s_device_options;
     if (command == "help") return std::string(s_overview);
     return std::nullopt;
 }
@@ -525,9 +571,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return parsed;
         }
         if (!help_text(options.help_topic)) {
-            static constexpr std::string_view topics[] = {"run", "demo", "shot", "info", "theme", "matrix", "test", "help"};
+            static constexpr std::string_view topics[] = {"run", "demo", "shot", "serve", "info", "theme", "matrix", "test", "help"};
             parsed.error = "vantric-sim help: unknown command \"" + options.help_topic + "\"" +
-                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, info, theme, matrix, test)";
+                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, serve, info, theme, matrix, test)";
             return parsed;
         }
         parsed.options = options;
@@ -566,11 +612,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     else if (command == "matrix") options.mode = Mode::matrix;
     else if (command == "test") options.mode = Mode::test;
     else if (command == "info") options.mode = Mode::info;
+    else if (command == "serve") options.mode = Mode::serve;
     else if (command == "--bench-boot") options.mode = Mode::bench_boot;
     else {
-        static constexpr std::string_view commands[] = {"run", "demo", "shot", "info", "theme", "matrix", "test", "help", "--version"};
+        static constexpr std::string_view commands[] = {"run", "demo", "shot", "serve", "info", "theme", "matrix", "test", "help", "--version"};
         parsed.error = "vantric-sim: unknown command \"" + command + "\"" + scenario::did_you_mean(command, commands) +
-                       "; the commands are run, demo, shot, info, theme, matrix, test and help (see vantric-sim --help)";
+                       "; the commands are run, demo, shot, serve, info, theme, matrix, test and help (see vantric-sim --help)";
         return parsed;
     }
     if (auto problem = read_words(std::vector<std::string>(arguments.begin() + first_word, arguments.end()), options)) {

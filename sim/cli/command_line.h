@@ -16,6 +16,7 @@
 //   vantric-sim --version
 //   vantric-sim theme check FILE [--json] [--default]
 //   vantric-sim theme preview FILE --out DIR [device options]
+//   vantric-sim serve [SCENARIO] [--port N] [--host ADDRESS] [--scale N] [device options]
 //   vantric-sim help [COMMAND]        (also --help, and COMMAND --help)
 //   video options: --video OUT.webp (run), --fps N, --real-time, --caption (run), --video-scale N
 //   device options: --device DIR, --keep, --template DIR
@@ -31,7 +32,7 @@
 
 namespace sim::cli {
 
-enum class Mode { help, version, info, run, demo, shot, matrix, test, bench_boot, theme_check, theme_preview };
+enum class Mode { help, version, info, run, demo, shot, serve, matrix, test, bench_boot, theme_check, theme_preview };
 
 struct Options {
     Mode mode = Mode::help;
@@ -71,6 +72,9 @@ struct Options {
     std::vector<std::string> inputs;
     std::optional<std::string> junit;
     bool matrix = false;
+    // serve: where it listens (port 0 takes a free one).
+    int port = 8080;
+    std::string host = "127.0.0.1";
 };
 
 struct ParsedCommandLine {

@@ -32,6 +32,9 @@ public:
     void before(std::string words);
     // After it: prints the words and what changed since before().
     void after();
+    // Replaces the words before after(), for an action whose words are known only
+    // once it is over (a live touch, named when the finger lifts).
+    void retell(std::string words) { m_words = std::move(words); }
     // A line of its own (a screenshot path, the boot's libraries).
     void note(const std::string& text);
     // The closing summary, from the final state JSON.

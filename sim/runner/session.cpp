@@ -186,6 +186,12 @@ void Session::narrate_after() {
     if (m_narrator) m_narrator->after();
 }
 
+void Session::narrate_after(std::string words) {
+    if (!m_narrator) return;
+    m_narrator->retell(std::move(words));
+    m_narrator->after();
+}
+
 bool Session::begin_step(const std::string& text) {
     if (!end_step()) return false;
     end_part();

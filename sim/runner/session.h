@@ -93,12 +93,15 @@ public:
 
     // Before boot: the configuration and files the device boots with.
     springboard::DeviceConfig& config() { return m_config; }
+    const springboard::DeviceConfig& config() const { return m_config; }
     const DeviceRoot& root() const { return *m_root; }
     Libraries libraries() const { return m_options.libraries; }
     // Boots and runs what is due at that instant (the overlay comes up); `command`
     // is the boot line, or null for the boot a screenshot needs.
     bool boot(const scenario::Command* command);
     bool booted() const { return m_booted; }
+    // The main queue's clock at boot, from which the state's clock counts.
+    dispatch_time_t boot_time() const { return m_facts.boot_time; }
 
     Person& person() { return m_person; }
     // The summary around a command that acts: its words before it runs, what
@@ -106,6 +109,8 @@ public:
     bool summarising() const { return m_narrator.has_value(); }
     void narrate_before(std::string words);
     void narrate_after();
+    // narrate_after() with other words than narrate_before() was given.
+    void narrate_after(std::string words);
     // Starts a step of the story (ending the one before).
     bool begin_step(const std::string& text);
 

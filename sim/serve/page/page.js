@@ -1,0 +1,300 @@
+// The live page of `vantric-sim serve`: shows the device's frames, sends the mouse
+// (or a touch screen) as a finger, drives the controls and keeps the panels.
+"use strict";
+
+const live = {
+  page: null,          // this page's identifier, from the server
+  screen: [390, 844],  // points
+  orientation: 1,
+  status: null,
+  device: "starting",
+  frames: 0,
+  state: null,
+  latencies: [],       // ms from a mouse event to the first frame that showed it
+  inputSeq: 0,
+};
+window.vantric = live;
+
+const $ = (id) => document.getElementById(id);
+const screenImg = $("screen");
+const deviceBox = $("device");
+
+// ---- Requests ----------------------------------------------------------------
+
+function say(text, bad) {
+  const message = $("message");
+  message.textContent = text || "";
+  message.classList.toggle("bad", !!bad);
+}
+
+async function post(path, body) {
+  const response = await fetch(path, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(Object.assign({ page: live.page }, body)),
+  });
+  let answer = {};
+  try { answer = await response.json(); } catch (e) { /* no body */ }
+  if (!response.ok) say(answer.error || response.statusText, true);
+  else if (answer.message) say(answer.message);
+  return response.ok;
+}
+
+function control(action, extra) {
+  return post("/control", Object.assign({ action }, extra || {}));
+}
+
+// ---- The finger ----------------------------------------------------------------
+// Touches go out one after another in order; moves that pile up while one is on
+// its way are merged into the newest.
+
+let touchChain = Promise.resolve();
+let queuedMove = null;
+let fingerDown = false;
+const sentAt = new Map();  // input sequence → time it was made
+
+function sendTouch(phase, point) {
+  const seq = ++live.inputSeq;
+  sentAt.set(seq, performance.now());
+  const body = { phase };
+  if (point) { body.x = point[0]; body.y = point[1]; }
+  if (phase === "move") {
+    if (queuedMove) { queuedMove.body = body; queuedMove.seq = seq; return; }
+    queuedMove = { body, seq };
+    touchChain = touchChain.then(() => {
+      const move = queuedMove;
+      queuedMove = null;
+      return post("/touch", move.body).then(() => noteApplied(move.seq));
+    });
+    return;
+  }
+  touchChain = touchChain.then(() => post("/touch", body).then(() => noteApplied(seq)));
+}
+
+// The newest input the device has taken, with when it was taken; the next frame
+// after it shows its effect, if it had one.
+let applied = null;
+function noteApplied(seq) { applied = { seq, at: sentAt.get(seq) }; sentAt.delete(seq); }
+
+function angleOf(orientation) {
+  return { 1: 0, 2: 180, 3: -90, 4: 90 }[orientation] ?? 0;
+}
+
+// Screen points under a pointer event, undoing the device's turn on the page.
+function pointOf(event) {
+  const rect = screenImg.getBoundingClientRect();
+  const dx = event.clientX - (rect.left + rect.width / 2);
+  const dy = event.clientY - (rect.top + rect.height / 2);
+  const a = -angleOf(live.orientation) * Math.PI / 180;
+  const lx = dx * Math.cos(a) - dy * Math.sin(a);
+  const ly = dx * Math.sin(a) + dy * Math.cos(a);
+  const perPoint = screenImg.offsetWidth / live.screen[0];
+  const x = Math.min(live.screen[0], Math.max(0, lx / perPoint + live.screen[0] / 2));
+  const y = Math.min(live.screen[1], Math.max(0, ly / perPoint + live.screen[1] / 2));
+  return [Math.round(x * 100) / 100, Math.round(y * 100) / 100];
+}
+
+let lastPoint = null;
+screenImg.addEventListener("pointerdown", (event) => {
+  if (fingerDown || event.button !== 0 || !live.page) return;
+  event.preventDefault();
+  screenImg.setPointerCapture(event.pointerId);
+  fingerDown = true;
+  lastPoint = pointOf(event);
+  sendTouch("down", lastPoint);
+});
+screenImg.addEventListener("pointermove", (event) => {
+  if (!fingerDown) return;
+  const point = pointOf(event);
+  if (lastPoint && point[0] === lastPoint[0] && point[1] === lastPoint[1]) return;
+  lastPoint = point;
+  sendTouch("move", point);
+});
+function lift(event) {
+  if (!fingerDown) return;
+  fingerDown = false;
+  if (event && event.type === "pointerup") {
+    const point = pointOf(event);
+    if (!lastPoint || point[0] !== lastPoint[0] || point[1] !== lastPoint[1]) sendTouch("move", point);
+  }
+  sendTouch("up");
+}
+screenImg.addEventListener("pointerup", lift);
+screenImg.addEventListener("pointercancel", lift);
+screenImg.addEventListener("lostpointercapture", () => lift(null));
+
+// ---- Controls ------------------------------------------------------------------
+
+$("switcher").addEventListener("click", () => control("switcher"));
+$("home").addEventListener("click", () => control("home"));
+$("orientation").addEventListener("change", (e) => control("orientation", { value: Number(e.target.value) }));
+$("statusbar").addEventListener("change", (e) => control("statusbar", { value: Number(e.target.value) }));
+$("launch").addEventListener("click", () => control("launch", { app: $("app").value }));
+$("terminate").addEventListener("click", () => control("terminate", { app: $("app").value }));
+$("layers").addEventListener("click", () => {
+  const layers = ["app", "external", "keyboard"].filter((k) => $("layer-" + k).checked);
+  control("layers", { app: $("app").value, layers });
+});
+$("pause").addEventListener("click", () => control(live.status && live.status.paused ? "resume" : "pause"));
+$("step").addEventListener("click", () => control("step"));
+$("slow").addEventListener("change", (e) => control("speed", { value: e.target.checked ? 0.1 : 1 }));
+
+function readFile(file) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result).replace(/^data:[^,]*,/, ""));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(file);
+  });
+}
+
+async function restart() {
+  const body = { idiom: $("idiom").value };
+  if ($("os").value.trim()) body.os = $("os").value.trim();
+  if ($("screen-size").value.trim()) body.screen = $("screen-size").value.trim();
+  const file = $("theme").files[0];
+  if ($("no-theme").checked) body.theme = null;
+  else if (file) { body.theme = await readFile(file); body.themeName = file.name; }
+  return control("restart", body);
+}
+$("restart").addEventListener("click", restart);
+$("crash-restart").addEventListener("click", restart);
+
+// ---- Panels --------------------------------------------------------------------
+
+function formatClock(seconds) { return seconds.toFixed(2) + " s"; }
+
+function showStatus() {
+  const s = live.status;
+  if (!s) return;
+  const d = s.device;
+  const time = s.paused ? "paused" : s.running ? (s.speed < 1 ? s.speed + "× slow motion" : "running") : "stopped";
+  const latency = live.latencies.length ? " · input→frame " + Math.round(live.latencies[live.latencies.length - 1]) + " ms" : "";
+  $("status").textContent = `OS ${d.os} ${d.idiom} ${d.screen}${d.theme ? " · theme " + d.theme : ""} · ` +
+    `clock ${formatClock(s.clock)} · ${time}${s.finger ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
+    ` · ${live.device}${latency}`;
+  $("pause").textContent = s.paused ? "Resume" : "Pause";
+  $("step").disabled = !s.paused;
+  $("slow").checked = s.speed < 1;
+  const select = $("app");
+  const chosen = select.value;
+  const ids = s.apps.map((a) => a.bundleIdentifier).join(",");
+  if (select.dataset.ids !== ids) {
+    select.textContent = "";
+    for (const app of s.apps) {
+      const option = document.createElement("option");
+      option.value = app.bundleIdentifier;
+      option.textContent = app.displayName + " (" + app.bundleIdentifier + ")";
+      select.appendChild(option);
+    }
+    select.dataset.ids = ids;
+    if (chosen) select.value = chosen;
+  }
+  if (!$("os").value) $("os").placeholder = d.os;
+  if (!$("screen-size").value) $("screen-size").placeholder = d.screen;
+}
+
+function showFrame(frame) {
+  live.frames++;
+  live.screen = frame.screen;
+  if (frame.orientation >= 1 && frame.orientation <= 4) live.orientation = frame.orientation;
+  const fit = Math.min(1, (window.innerHeight - 110) / frame.screen[1]);
+  screenImg.style.width = frame.screen[0] * fit + "px";
+  screenImg.style.height = frame.screen[1] * fit + "px";
+  deviceBox.style.transform = `rotate(${angleOf(live.orientation)}deg)`;
+  const turned = live.orientation === 3 || live.orientation === 4;
+  const stage = $("stage");
+  stage.style.width = (turned ? frame.screen[1] : frame.screen[0]) * fit + 20 + "px";
+  stage.style.height = (turned ? frame.screen[0] : frame.screen[1]) * fit + 20 + "px";
+  screenImg.src = frame.src;
+  live.lastFrame = { number: frame.number, clock: frame.clock, width: frame.width, height: frame.height };
+  if (applied) {
+    live.latencies.push(performance.now() - applied.at);
+    if (live.latencies.length > 100) live.latencies.shift();
+    applied = null;
+  }
+}
+
+let hoveredPath = null;
+function outline(corners) {
+  const shape = $("outline-shape");
+  if (!corners) { shape.setAttribute("points", ""); return; }
+  const perPoint = screenImg.offsetWidth / live.screen[0];
+  shape.setAttribute("points", corners.map((c) => c[0] * perPoint + "," + c[1] * perPoint).join(" "));
+}
+
+function treeNode(node, path) {
+  const item = document.createElement("li");
+  const label = document.createElement("span");
+  const f = node.frame;
+  let text = node.class + (node.floatingWindow !== undefined ? "  # floating window " + node.floatingWindow : "");
+  if (node.text !== undefined) text += ' "' + node.text + '"';
+  if (node.title !== undefined) text += ' [' + node.title + ']';
+  label.textContent = `${text}  (${f.map((v) => Math.round(v * 10) / 10).join(", ")})`;
+  if (node.hidden) label.classList.add("hidden");
+  label.dataset.path = path;
+  label.addEventListener("mouseenter", () => { hoveredPath = path; outline(node.corners); });
+  label.addEventListener("mouseleave", () => { hoveredPath = null; outline(null); });
+  item.appendChild(label);
+  if (node.children.length) {
+    const list = document.createElement("ul");
+    node.children.forEach((child, i) => list.appendChild(treeNode(child, path + "." + i)));
+    item.appendChild(list);
+  }
+  if (path === hoveredPath) outline(node.corners);
+  return item;
+}
+
+function showTree(tree) {
+  const list = $("tree");
+  list.textContent = "";
+  tree.windows.forEach((w, i) => list.appendChild(treeNode(w, String(i))));
+}
+
+function addLog(note) {
+  const log = $("log");
+  for (const line of note.lines) {
+    const item = document.createElement("li");
+    item.className = line.kind;
+    const clock = document.createElement("span");
+    clock.className = "clock";
+    clock.textContent = formatClock(note.clock);
+    item.appendChild(clock);
+    item.appendChild(document.createTextNode(line.text));
+    log.appendChild(item);
+  }
+  while (log.children.length > 400) log.removeChild(log.firstChild);
+  log.scrollTop = log.scrollHeight;
+}
+
+function showDevice(device) {
+  live.device = device.state;
+  const crash = $("crash");
+  const down = device.state === "crashed" || device.state === "did not boot";
+  crash.hidden = !down;
+  if (down) {
+    $("crash-title").textContent = device.state === "crashed" ? "The home screen crashed" : "The device did not boot";
+    const r = device.report || {};
+    const lines = [r.reason || "", ...(r.backtrace || []).map((f, i) => `#${i} ${f.image || ""} ${f.function || ""}`)];
+    $("crash-report").textContent = lines.filter(Boolean).join("\n") || JSON.stringify(r, null, 2);
+  }
+  showStatus();
+}
+
+// ---- The stream ------------------------------------------------------------------
+
+function connect() {
+  const events = new EventSource("/events");
+  events.addEventListener("hello", (e) => { live.page = JSON.parse(e.data).page; say("connected as " + live.page); });
+  events.addEventListener("device", (e) => showDevice(JSON.parse(e.data)));
+  events.addEventListener("status", (e) => { live.status = JSON.parse(e.data); showStatus(); });
+  events.addEventListener("frame", (e) => { showFrame(JSON.parse(e.data)); showStatus(); });
+  events.addEventListener("state", (e) => {
+    live.state = JSON.parse(e.data);
+    $("state").textContent = JSON.stringify(live.state, null, 2);
+  });
+  events.addEventListener("tree", (e) => showTree(JSON.parse(e.data)));
+  events.addEventListener("log", (e) => addLog(JSON.parse(e.data)));
+  events.onerror = () => { live.page = null; say("reconnecting…", true); };
+}
+connect();
