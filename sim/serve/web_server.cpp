@@ -177,8 +177,7 @@ void WebServer::routes() {
     s.Get("/tree", [this](const Request&, Response& response) { read("tree", "application/json", response); });
     s.Get("/status", [this](const Request&, Response& response) { read("status", "application/json", response); });
     s.Get("/scenario", [this](const Request&, Response& response) {
-        read("scenario", "text/plain; charset=utf-8", response);
-        if (response.status == 200)
+        if (read("scenario", "text/plain; charset=utf-8", response))
             response.set_header("Content-Disposition", "attachment; filename=\"recorded.scenario\"");
     });
     s.Get("/frame.jpg", [this](const Request&, Response& response) {
@@ -199,10 +198,14 @@ void WebServer::routes() {
     });
 }
 
-void WebServer::read(const char* what, const char* type, Response& response) {
+bool WebServer::read(const char* what, const char* type, Response& response) {
     DeviceReply reply = m_line.request(json::Value{{"kind", "read"}, {"what", what}}, device_answer_time);
-    if (reply.status != 200) return answer(response, reply.status, reply.message);
+    if (reply.status != 200) {
+        answer(response, reply.status, reply.message);
+        return false;
+    }
     response.set_content(reply.body, type);
+    return true;
 }
 
 void WebServer::forward(const json::Value& request, Response& response) {

@@ -70,7 +70,8 @@ private:
     bool origin_allowed(const httplib::Request& request) const;
     void events(const httplib::Request& request, httplib::Response& response);
     void forward(const json::Value& request, httplib::Response& response);
-    void read(const char* what, const char* type, httplib::Response& response);
+    // Answers the device's reading; false when it answered an error instead.
+    bool read(const char* what, const char* type, httplib::Response& response);
     void restart(json::Value request, httplib::Response& response);
     void pages_changed(const std::string& gone);
     void launch_next();
