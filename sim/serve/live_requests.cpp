@@ -1,5 +1,8 @@
 // The live device's requests: a page's touches, controls and reads.
 
+#include <cmath>
+
+#include "UIKit/UITapGestureRecognizer.h"
 #include "UIKit/uikit_control.h"
 #include "dispatch/dispatch_control.h"
 #include "json/json_writer.h"
@@ -24,6 +27,15 @@ std::string text_of(const json::Value& request, const char* key) {
 double number_of(const json::Value& request, const char* key) {
     auto it = request.find(key);
     return it != request.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+// A finger that stayed within a tap's movement.
+bool still(const Gesture& g) {
+    auto near = [&](CGPoint p) { return std::hypot(p.x - g.down.point.x, p.y - g.down.point.y) < UITapAllowableMovement; };
+    if (!near(g.up.point)) return false;
+    for (const TouchSample& move : g.moves)
+        if (!near(move.point)) return false;
+    return true;
 }
 
 std::string point_line(const char* phase, CGPoint p) {
@@ -147,7 +159,7 @@ void LiveDevice::finger_lifts(const std::string& why) {
     const double held = static_cast<double>(g.up.at - g.down.at) / 1e9;
     const std::string on = g.target.words.empty() ? "" : " on " + g.target.words;
     std::string words;
-    if (g.moves.empty()) words = "press" + on + " for " + runner::number_words(held) + " s";
+    if (still(g)) words = (held < UITapMaximumPressDuration ? "tap" : "long press") + on + " for " + runner::number_words(held) + " s";
     else
         words = "drag" + on + " from " + runner::point_words(g.down.point) + " to " + runner::point_words(g.up.point) +
                 " in " + runner::number_words(held) + " s";

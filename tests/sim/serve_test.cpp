@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -325,6 +326,75 @@ TEST(Serve, APageClosedMidDragEndsTheTouch) {
     const std::string scenario = c.Get("/scenario")->body;
     EXPECT_NE(scenario.find("touch move 220 640\n"), std::string::npos) << scenario;
     EXPECT_NE(scenario.find("touch up\n"), std::string::npos) << scenario;
+}
+
+// The centre of a rectangle [x, y, w, h], moved by an origin.
+std::pair<double, double> centre(const json& rect, double dx = 0, double dy = 0) {
+    return {rect[0].get<double>() + rect[2].get<double>() / 2 + dx, rect[1].get<double>() + rect[3].get<double>() / 2 + dy};
+}
+
+TEST(Serve, TheRecordingReplaysToTheSameWindows) {
+    Served served;
+    ASSERT_GT(served.port(), 0);
+    auto c = served.client();
+    Stream stream(served.port());
+    const std::string page = stream.page();
+    ASSERT_FALSE(page.empty());
+    auto touch = [&](const char* phase, std::pair<double, double> at) {
+        json body = {{"page", page}, {"phase", phase}};
+        if (std::string(phase) != "up") body.update({{"x", at.first}, {"y", at.second}});
+        ASSERT_EQ(post(c, "/touch", body)->status, 200) << phase;
+    };
+
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "switcher"}})->status, 200);
+    json cards = get_json(c, "/state")["switcher"]["cards"];
+    ASSERT_EQ(cards.size(), 2u);
+    auto card = centre(cards[0]["frame"]);
+    touch("down", card);
+    std::this_thread::sleep_for(800ms);
+    touch("up", card);
+    std::this_thread::sleep_for(400ms);
+    json window = get_json(c, "/state")["windows"][0];
+    ASSERT_TRUE(window.is_object()) << "no window opened";
+
+    // A drag by the title bar, then a tap on minimise.
+    const json& screen = window["screenFrame"];
+    auto bar = centre(window["titleBar"]["frame"], screen[0], screen[1]);
+    touch("down", bar);
+    for (int i = 1; i <= 12; ++i) {
+        std::this_thread::sleep_for(16ms);
+        touch("move", {bar.first + 3 * i, bar.second + 4 * i});
+    }
+    touch("up", bar);
+    std::this_thread::sleep_for(300ms);
+    window = get_json(c, "/state")["windows"][0];
+    auto min = centre(window["minButton"]["frame"], window["screenFrame"][0], window["screenFrame"][1]);
+    touch("down", min);
+    std::this_thread::sleep_for(60ms);
+    touch("up", min);
+    std::this_thread::sleep_for(600ms);
+
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "pause"}})->status, 200);
+    const json live = get_json(c, "/state");
+    const std::string recorded = c.Get("/scenario")->body;
+    EXPECT_NE(recorded.find("longpress-card com.example."), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("title 0 drag "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("button 0 min"), std::string::npos) << recorded;
+
+    const fs::path scenario = served.dir() / "recorded.scenario";
+    std::ofstream(scenario) << recorded << "state replayed.json\n";
+    const std::string command = std::string(VANTRIC_SIM_BINARY) + " run " + scenario.string() + " --out " +
+                                served.dir().string() + " --template " + VANTRIC_DEVICE_TEMPLATE + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << recorded;
+    std::ifstream replayed_file(served.dir() / "replayed.json");
+    const json replayed = json::parse(replayed_file);
+    ASSERT_EQ(replayed["windows"].size(), live["windows"].size());
+    for (std::size_t i = 0; i < live["windows"].size(); ++i) {
+        for (const char* key : {"frame", "screenFrame", "isOpen", "title"})
+            EXPECT_EQ(replayed["windows"][i][key], live["windows"][i][key]) << "window " << i << " " << key;
+    }
+    EXPECT_EQ(replayed["clock"], live["clock"]);
+    if (std::getenv("VANTRIC_SHOW_RECORDING")) std::cout << recorded;
 }
 
 }  // namespace
