@@ -164,6 +164,23 @@ $("crash-restart").addEventListener("click", restart);
 
 function formatClock(seconds) { return seconds.toFixed(2) + " s"; }
 
+// JSON as people read the state: two-space indents, short arrays of plain values
+// (rectangles, points, colours) on one line.
+function formatJson(value, indent = "") {
+  const inner = indent + "  ";
+  if (Array.isArray(value)) {
+    if (!value.length) return "[]";
+    if (value.every((v) => v === null || typeof v !== "object")) return "[" + value.map((v) => JSON.stringify(v)).join(", ") + "]";
+    return "[\n" + value.map((v) => inner + formatJson(v, inner)).join(",\n") + "\n" + indent + "]";
+  }
+  if (value && typeof value === "object") {
+    const keys = Object.keys(value);
+    if (!keys.length) return "{}";
+    return "{\n" + keys.map((k) => inner + JSON.stringify(k) + ": " + formatJson(value[k], inner)).join(",\n") + "\n" + indent + "}";
+  }
+  return JSON.stringify(value);
+}
+
 function showStatus() {
   const s = live.status;
   if (!s) return;
@@ -172,7 +189,7 @@ function showStatus() {
   const latency = live.latencies.length ? " · input→frame " + Math.round(live.latencies[live.latencies.length - 1]) + " ms" : "";
   $("status").textContent = `OS ${d.os} ${d.idiom} ${d.screen}${d.theme ? " · theme " + d.theme : ""} · ` +
     `clock ${formatClock(s.clock)} · ${time}${s.finger ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
-    ` · ${live.device}${latency}`;
+    `${live.device === "running" ? "" : " · " + live.device}${latency}`;
   $("pause").textContent = s.paused ? "Resume" : "Pause";
   $("step").disabled = !s.paused;
   $("slow").checked = s.speed < 1;
@@ -291,7 +308,7 @@ function connect() {
   events.addEventListener("frame", (e) => { showFrame(JSON.parse(e.data)); showStatus(); });
   events.addEventListener("state", (e) => {
     live.state = JSON.parse(e.data);
-    $("state").textContent = JSON.stringify(live.state, null, 2);
+    $("state").textContent = formatJson(live.state);
   });
   events.addEventListener("tree", (e) => showTree(JSON.parse(e.data)));
   events.addEventListener("log", (e) => addLog(JSON.parse(e.data)));
