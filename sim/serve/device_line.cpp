@@ -13,8 +13,16 @@ void DeviceLine::attach(int fd, const std::vector<Message>& first, std::function
     for (const Message& message : first) link->send(message.kind, message.payload);
     std::lock_guard lock(m_mutex);
     m_link = link;
+    m_coming = false;
     ++m_generation;
+    m_replied.notify_all();
     m_reader = std::thread([this, link, ended = std::move(ended)] { read(link, ended); });
+}
+
+void DeviceLine::expect_device(bool coming) {
+    std::lock_guard lock(m_mutex);
+    m_coming = coming;
+    m_replied.notify_all();
 }
 
 bool DeviceLine::alive() const {
@@ -86,6 +94,8 @@ void DeviceLine::take(const Message& message) {
 
 DeviceReply DeviceLine::request(json::Value request, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    m_replied.wait_until(lock, deadline, [&] { return m_link || !m_coming; });
     if (!m_link) return DeviceReply{503, "the device is not running", ""};
     const std::uint64_t id = m_next_id++;
     request["id"] = id;
@@ -95,7 +105,7 @@ DeviceReply DeviceLine::request(json::Value request, std::chrono::milliseconds t
     const bool sent = link->send(MessageKind::request, json::write(request, json::Style::compact));
     lock.lock();
     if (!sent) m_waiting[id] = DeviceReply{503, "the device stopped", ""};
-    m_replied.wait_for(lock, timeout, [&] { return m_waiting[id].has_value(); });
+    m_replied.wait_until(lock, deadline, [&] { return m_waiting[id].has_value(); });
     DeviceReply reply = m_waiting[id].value_or(DeviceReply{504, "the device did not answer in time", ""});
     m_waiting.erase(id);
     return reply;

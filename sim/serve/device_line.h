@@ -43,6 +43,9 @@ public:
     // when the link closes.
     void attach(int fd, const std::vector<Message>& first, std::function<void()> ended);
     bool alive() const;
+    // Whether a device process is on its way (the first, or a restart): requests
+    // then wait for it, within their time, rather than fail at once.
+    void expect_device(bool coming);
     // Sends a request and waits for its reply; 503 when there is no device or it
     // goes away meanwhile, 504 when it does not answer in time.
     DeviceReply request(json::Value request, std::chrono::milliseconds timeout);
@@ -67,6 +70,7 @@ private:
     std::uint64_t m_generation = 0;
     std::map<std::uint64_t, std::optional<DeviceReply>> m_waiting;
     std::string m_finger_page;
+    bool m_coming = true;
 };
 
 }  // namespace sim::serve

@@ -73,9 +73,10 @@ std::optional<TouchTarget> window_target(UIView* hit) {
             return target;
         }
         if (hit == static_cast<UIView*>(inspect::object(window, "titleBar"))) {
-            runner::Target point = runner::title_bar_point(window);
+            runner::Target point = runner::title_drag_point(window);
             target.kind = point.point ? Kind::title_bar : Kind::other;
             if (point.point) target.title_point = *point.point;
+            target.title_tappable = runner::title_tap_point(window).point.has_value();
             target.window_view = window;
             target.window_centre = uikit_control::view_info(window).center;
             target.words = "the title bar of " + label;
@@ -196,7 +197,10 @@ std::optional<NamedLine> name_gesture(const Gesture& g) {
         return NamedLine{"button " + n + " " + part_word(g.target.part), runner::tap_hold_ns};
     }
     case Kind::title_bar: {
-        if (a_tap(g)) return NamedLine{"title " + n + " tap", runner::tap_hold_ns};
+        if (a_tap(g)) {
+            if (!g.target.title_tappable) return std::nullopt;
+            return NamedLine{"title " + n + " tap", runner::tap_hold_ns};
+        }
         UIView* window = g.target.window_view.get();
         if (!window || farthest(g) < UIPanHysteresis) return std::nullopt;
         UIView* superview = uikit_control::view_info(window).superview;

@@ -41,9 +41,11 @@ struct TouchTarget {
     std::string bundle_identifier;
     // "the close button of window 0 \"Notes\"", "the Notes card"; empty for nothing.
     std::string words;
-    // A button's screen rectangle; a title bar's point as `title N` finds it.
+    // A button's screen rectangle; a title bar's point as `title N drag` finds it,
+    // and whether `title N tap` finds one.
     CGRect button_rect{};
     CGPoint title_point{};
+    bool title_tappable = false;
     // For title drags: the window, its centre in its superview at touch-down.
     WeakRef<UIView> window_view;
     CGPoint window_centre{};

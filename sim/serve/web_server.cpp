@@ -235,6 +235,7 @@ void WebServer::restart(json::Value request, Response& response) {
         m_restart_pending = true;
     }
     if (m_line.alive()) {
+        m_line.expect_device(true);
         DeviceReply reply = m_line.request(request, device_answer_time);
         if (reply.status != 200 && reply.status != 503) return answer(response, reply.status, reply.message);
     } else {
@@ -245,6 +246,7 @@ void WebServer::restart(json::Value request, Response& response) {
 }
 
 void WebServer::launch_next() {
+    m_line.expect_device(true);
     json::Value note = json::Value::object();
     note["launch"] = true;
     send_descriptor(m_supervisor, -1, json::write(note, json::Style::compact));
@@ -328,6 +330,7 @@ void WebServer::supervision() {
             device["report"] = ended;
             m_hub.publish("device", json::write(device, json::Style::compact));
             if (restart) launch_next();
+            else m_line.expect_device(false);
         } else if (fd >= 0) {
             ::close(fd);
         }
