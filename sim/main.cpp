@@ -117,6 +117,8 @@ int theme_preview(const sim::cli::Options& options, const char* self) {
     preview.keep = options.keep;
     preview.self = self;
     return sim::theme::write_preview(preview, std::cout, std::cerr);
+}
+
 int serve(const sim::cli::Options& options) {
     auto parsed = options.scenario_path.empty()
                       ? sim::verbs::parse_scenario(sim::serve_scenario(), "serve.scenario", ".")
