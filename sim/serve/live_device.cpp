@@ -13,7 +13,6 @@
 #include "state/state_dump.h"
 #include "serve/view_tree.h"
 #include "verbs/scenario_parser.h"
-#include "verbs/scenario_runner.h"
 #include "verbs/verb_table.h"
 
 namespace sim::serve {
@@ -52,7 +51,8 @@ LiveDevice::LiveDevice(const scenario::Scenario& scenario, LiveOptions options, 
     : m_scenario(scenario),
       m_options(std::move(options)),
       m_link(link),
-      m_session(scenario.file, narrated(m_options.run), m_out, m_err) {}
+      m_commands(scenario.file, narrated(m_options.run), m_out, m_err),
+      m_session(m_commands.session()) {}
 
 LiveDevice::~LiveDevice() {
     if (m_turn_observer) dispatch_control::remove_turn_observer(m_turn_observer);
@@ -68,7 +68,7 @@ bool LiveDevice::boot() {
             const verbs::Effect effect = verbs::verb_row(command.verb).effect;
             // The state and tree for standard output would only fill the log.
             if (prints(command)) continue;
-            if (!verbs::execute(m_session, command)) {
+            if (!m_commands.execute(command)) {
                 if (!m_session.booted()) return false;
                 m_err << m_scenario.file << ": the lines after line " << command.line
                       << " did not run; the device is live as it is\n";
@@ -90,9 +90,9 @@ bool LiveDevice::boot() {
 
 bool LiveDevice::configure_restart(std::vector<std::string>& header) {
     const LaunchSettings& settings = *m_options.settings;
-    // A theme an earlier restart put goes first; the scenario's lines may put their own.
-    std::error_code ec;
-    fs::remove(m_session.root().host_path(device_theme_path), ec);
+    // A theme an earlier restart put goes first (if there is none, nothing is lost);
+    // the scenario's lines may put their own.
+    m_session.root().remove(device_theme_path);
     std::string overrides;
     if (settings.os) overrides += "os " + *settings.os + "\n";
     if (settings.idiom) overrides += "idiom " + *settings.idiom + "\n";
@@ -109,16 +109,18 @@ bool LiveDevice::configure_restart(std::vector<std::string>& header) {
     };
     for (const Command& command : m_scenario.commands) {
         if (verbs::verb_row(command.verb).effect != verbs::Effect::configures || overridden(command.verb)) continue;
-        // The root is the same device: what a `remove` took is gone already.
-        if (command.verb == Verb::remove && !fs::exists(m_session.root().host_path(command.device_path), ec)) {
+        // The root is the same device: what a `remove` took may be gone already,
+        // which is the line's whole point.
+        if (command.verb == Verb::remove) {
+            m_session.root().remove(command.device_path);
             header.push_back(replay_line(command));
             continue;
         }
-        if (!verbs::execute(m_session, command)) return false;
+        if (!m_commands.execute(command)) return false;
         header.push_back(replay_line(command));
     }
     for (const Command& command : parsed.scenario->commands) {
-        if (!verbs::execute(m_session, command)) return false;
+        if (!m_commands.execute(command)) return false;
         header.push_back(command.source);
     }
     if (settings.theme) {
@@ -133,7 +135,8 @@ bool LiveDevice::configure_restart(std::vector<std::string>& header) {
             std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
             file << *settings.theme;
         }
-        auto problem = m_session.root().add_file(device_theme_path, temporary);
+        auto problem = m_session.root().add_file(device_theme_path, temporary, runner::Libraries::refuse);
+        std::error_code ec;
         fs::remove(temporary, ec);
         if (problem) {
             m_err << "restart: the theme file: " << *problem << "\n";

@@ -30,6 +30,7 @@
 
 #include "json/json_value.h"
 #include "runner/session.h"
+#include "verbs/command_runner.h"
 #include "scenario/scenario.h"
 #include "serve/frame_sink.h"
 #include "serve/gesture_namer.h"
@@ -108,7 +109,8 @@ private:
     Link& m_link;
     std::ostringstream m_out;
     std::ostringstream m_err;
-    runner::Session m_session;
+    verbs::CommandRunner m_commands;
+    runner::Session& m_session;
     std::optional<LiveClock> m_clock;
     Recorder m_recorder;
     std::vector<FrameSink*> m_sinks;

@@ -10,7 +10,6 @@
 #include "serve/live_device.h"
 #include "serve/view_tree.h"
 #include "verbs/scenario_parser.h"
-#include "verbs/scenario_runner.h"
 #include "verbs/verb_table.h"
 
 namespace sim::serve {
@@ -183,7 +182,7 @@ LiveDevice::Reply LiveDevice::run_line(const std::string& line, bool record) {
     const scenario::Command& command = parsed.scenario->commands.front();
     const std::uint64_t at = since_boot();
     const std::string errors_before = m_err.str();
-    if (!verbs::execute(m_session, command)) {
+    if (!m_commands.execute(command)) {
         std::string message = m_err.str().substr(errors_before.size());
         return Reply{422, without_place(message), ""};
     }
