@@ -61,6 +61,9 @@ void socket_options(socket_t socket) {
 WebServer::WebServer(WebOptions options, int supervisor)
     : m_options(std::move(options)), m_supervisor(supervisor), m_server(std::make_unique<httplib::Server>()), m_line(m_hub) {
     m_server->set_socket_options(socket_options);
+    // A touch's answer and a frame go out at once, not after the peer's delayed
+    // acknowledgement of the part before (Nagle's algorithm costs 40 ms a request).
+    m_server->set_tcp_nodelay(true);
     m_server->set_payload_max_length(largest_body);
     m_server->set_keep_alive_max_count(1000);
     // A worker for each page's stream besides those for requests.

@@ -298,6 +298,20 @@ function showDevice(device) {
   showStatus();
 }
 
+// The panels are redrawn a few times a second at most, so that their DOM work never
+// holds up a frame or a pointer event.
+const panelDelay = 250;
+let panelsDue = null;
+const panelData = { state: null, tree: null };
+function panelsLater() {
+  if (panelsDue) return;
+  panelsDue = setTimeout(() => {
+    panelsDue = null;
+    if (panelData.state) { $("state").textContent = formatJson(panelData.state); panelData.state = null; }
+    if (panelData.tree) { showTree(panelData.tree); panelData.tree = null; }
+  }, panelDelay);
+}
+
 // ---- The stream ------------------------------------------------------------------
 
 function connect() {
@@ -308,9 +322,10 @@ function connect() {
   events.addEventListener("frame", (e) => { showFrame(JSON.parse(e.data)); showStatus(); });
   events.addEventListener("state", (e) => {
     live.state = JSON.parse(e.data);
-    $("state").textContent = formatJson(live.state);
+    panelData.state = live.state;
+    panelsLater();
   });
-  events.addEventListener("tree", (e) => showTree(JSON.parse(e.data)));
+  events.addEventListener("tree", (e) => { panelData.tree = JSON.parse(e.data); panelsLater(); });
   events.addEventListener("log", (e) => addLog(JSON.parse(e.data)));
   events.onerror = () => { live.page = null; say("reconnecting…", true); };
 }
