@@ -30,6 +30,10 @@ fs::path template_dir(const sim::cli::Options& options) {
     return VANTRIC_DEFAULT_TEMPLATE;
 }
 
+sim::runner::Libraries libraries(const sim::cli::Options& options) {
+    return options.allow_libraries ? sim::runner::Libraries::allow : sim::runner::Libraries::refuse;
+}
+
 sim::runner::RunOptions run_options(const sim::cli::Options& options, const char* default_out) {
     sim::runner::RunOptions run;
     run.out_dir = options.out_dir.value_or(default_out);
@@ -47,7 +51,7 @@ sim::runner::RunOptions run_options(const sim::cli::Options& options, const char
         video.scale = options.video_scale;
         run.video = video;
     }
-    run.libraries = options.allow_libraries ? sim::runner::Libraries::allow : sim::runner::Libraries::refuse;
+    run.libraries = libraries(options);
     return run;
 }
 
@@ -144,6 +148,7 @@ int matrix(const sim::cli::Options& options) {
     if (options.out_dir) matrix.out_dir = fs::path(*options.out_dir);
     matrix.template_dir = template_dir(options);
     matrix.scale = options.picture_scale;
+    matrix.libraries = libraries(options);
     return sim::suite::run_matrix(matrix, std::cout, std::cerr);
 }
 
@@ -157,6 +162,7 @@ int test(const sim::cli::Options& options) {
     test.idioms = options.idioms;
     if (options.out_dir) test.out_dir = fs::path(*options.out_dir);
     test.template_dir = template_dir(options);
+    test.libraries = libraries(options);
     return sim::suite::run_tests(test, std::cout, std::cerr);
 }
 

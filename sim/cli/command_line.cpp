@@ -370,7 +370,7 @@ const OptionRow s_options[] = {
     {.name = "--json", .commands = theme_check, .flag = &Options::json},
     {.name = "--default", .commands = theme_check, .flag = &Options::as_default_theme},
     {.name = "--summary", .commands = run, .flag = &Options::summary},
-    {.name = "--allow-libraries", .commands = run | shot, .flag = &Options::allow_libraries},
+    {.name = "--allow-libraries", .commands = run | shot | matrix | test, .flag = &Options::allow_libraries},
     {.name = "--step-screenshots", .commands = run, .flag = &Options::step_screenshots},
     {.name = "--no-screenshots", .commands = demo, .flag = &Options::no_screenshots},
     {.name = "--print-scenario", .commands = demo, .flag = &Options::print_scenario},
@@ -553,8 +553,8 @@ std::optional<std::string> help_text(std::string_view command) {
     if (command == "shot") return std::string(s_shot) + s_device_options + verbs::language_help();
     if (command == "info") return std::string(s_info);
     if (command == "theme") return std::string(s_theme) + s_device_options;
-    if (command == "matrix") return std::string(s_matrix) + verbs::language_help();
-    if (command == "test") return std::string(s_test);
+    if (command == "matrix") return std::string(s_matrix) + s_allow_libraries + verbs::language_help();
+    if (command == "test") return std::string(s_test) + s_allow_libraries;
     if (command == "serve") return std::string(s_serve) + s_device_options;
     if (command == "help") return std::string(s_overview);
     return std::nullopt;

@@ -15,22 +15,6 @@ namespace sim::runner {
 namespace fs = std::filesystem;
 using scenario::Command;
 
-namespace {
-
-std::string slug(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalnum(u)) out += static_cast<char>(std::tolower(u));
-        else if (!out.empty() && out.back() != '-') out += '-';
-        if (out.size() >= 40) break;
-    }
-    while (!out.empty() && out.back() == '-') out.pop_back();
-    return out.empty() ? "step" : out;
-}
-
-}  // namespace
-
 std::string command_word(const Command& command) { return command.source.substr(0, command.source.find(' ')); }
 
 Session::Session(std::string file, RunOptions options, std::ostream& out, std::ostream& err)
@@ -235,7 +219,7 @@ bool Session::end_step() {
     if (!m_options.step_screenshots || !m_booted) return true;
     char number[16];
     std::snprintf(number, sizeof number, "%02d", m_step);
-    OutputPath out = output_path(std::string(number) + "-" + slug(m_step_text) + ".png");
+    OutputPath out = output_path(std::string(number) + "-" + step_slug(m_step_text) + ".png");
     if (!out.path) return fail_plain("step " + std::to_string(m_step) + ": screenshot: " + out.error);
     const fs::path& path = *out.path;
     if (auto problem = screenshot(path, 2)) return fail_plain("step " + std::to_string(m_step) + ": screenshot: " + *problem);

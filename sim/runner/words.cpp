@@ -1,5 +1,6 @@
 #include "runner/words.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -71,6 +72,18 @@ std::string app_name(const std::string& bundle_identifier) {
     for (const auto& app : springboard::apps())
         if (app.bundle_identifier == bundle_identifier) return app.display_name;
     return bundle_identifier;
+}
+
+std::string step_slug(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) out += static_cast<char>(std::tolower(u));
+        else if (!out.empty() && out.back() != '-') out += '-';
+        if (out.size() >= 40) break;
+    }
+    while (!out.empty() && out.back() == '-') out.pop_back();
+    return out.empty() ? "step" : out;
 }
 
 }  // namespace sim::runner

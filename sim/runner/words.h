@@ -31,6 +31,10 @@ const char* device_orientation_name(long orientation);
 const char* interface_orientation_name(long orientation);
 // "app, keyboard", or "none".
 std::string layer_words(const std::vector<springboard::LayerKind>& kinds);
+// A step's text as a file name (step screenshots, a matrix's contact sheets):
+// lower-case letters and digits, each run of anything else one '-', at most 40
+// characters; "step" when nothing is left.
+std::string step_slug(const std::string& text);
 // The app's display name, or the identifier when it is not installed.
 std::string app_name(const std::string& bundle_identifier);
 

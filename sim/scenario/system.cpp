@@ -89,6 +89,26 @@ bool related(const T& a, const T& b, SystemCondition::Relation relation) {
     return false;
 }
 
+// A comma-separated list read word by word, in the order given, each value once.
+template <typename T, typename Read, typename Refusal>
+std::optional<std::vector<T>> parse_list(std::string_view text, const char* empty, std::string* error, Read read,
+                                         Refusal refusal) {
+    std::vector<T> values;
+    for (const std::string& word : split_commas(std::string(text))) {
+        std::optional<T> value = read(word);
+        if (!value) {
+            *error = refusal(word);
+            return std::nullopt;
+        }
+        if (std::find(values.begin(), values.end(), *value) == values.end()) values.push_back(*value);
+    }
+    if (values.empty()) {
+        *error = empty;
+        return std::nullopt;
+    }
+    return values;
+}
+
 }  // namespace
 
 std::string os_text(const device::OSVersion& os) {
@@ -111,37 +131,15 @@ std::vector<long> simulated_idioms() {
 }
 
 std::optional<std::vector<device::OSVersion>> parse_os_list(std::string_view text, std::string* error) {
-    std::vector<device::OSVersion> versions;
-    for (const std::string& word : split_commas(std::string(text))) {
+    return parse_list<device::OSVersion>(text, "no OS version given", error, [](const std::string& word) {
         auto version = device::parse_os_version(word);
-        if (!version || word.find('.') == std::string::npos) {
-            *error = "bad OS version \"" + word + "\" (major.minor, e.g. 14.8)";
-            return std::nullopt;
-        }
-        if (std::find(versions.begin(), versions.end(), *version) == versions.end()) versions.push_back(*version);
-    }
-    if (versions.empty()) {
-        *error = "no OS version given";
-        return std::nullopt;
-    }
-    return versions;
+        return word.find('.') == std::string::npos ? std::nullopt : version;
+    }, [](const std::string& word) { return "bad OS version \"" + word + "\" (major.minor, e.g. 14.8)"; });
 }
 
 std::optional<std::vector<long>> parse_idiom_list(std::string_view text, std::string* error) {
-    std::vector<long> idioms;
-    for (const std::string& word : split_commas(std::string(text))) {
-        auto idiom = idiom_from_name(word);
-        if (!idiom) {
-            *error = "unknown idiom \"" + word + "\" (phone or pad)";
-            return std::nullopt;
-        }
-        if (std::find(idioms.begin(), idioms.end(), *idiom) == idioms.end()) idioms.push_back(*idiom);
-    }
-    if (idioms.empty()) {
-        *error = "no idiom given";
-        return std::nullopt;
-    }
-    return idioms;
+    return parse_list<long>(text, "no idiom given", error, idiom_from_name,
+                            [](const std::string& word) { return "unknown idiom \"" + word + "\" (phone or pad)"; });
 }
 
 std::optional<std::vector<SystemCondition>> parse_conditions(std::string_view text, std::string* error) {

@@ -1,9 +1,9 @@
 #include "suite/contact_sheets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
+#include "runner/words.h"
 #include "screenshot/drawing_module.h"
 
 namespace sim::suite {
@@ -40,18 +40,6 @@ drawing::SheetSpec sheet_of(const Matrix& matrix, const MatrixPart& part, double
 
 }  // namespace
 
-std::string title_slug(const std::string& title) {
-    std::string out;
-    for (char c : title) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalnum(u)) out += static_cast<char>(std::tolower(u));
-        else if (!out.empty() && out.back() != '-') out += '-';
-        if (out.size() >= 40) break;
-    }
-    while (!out.empty() && out.back() == '-') out.pop_back();
-    return out.empty() ? "part" : out;
-}
-
 std::vector<std::string> write_contact_sheets(Matrix& matrix, const fs::path& folder, double scale) {
     std::vector<std::string> problems;
     std::string error;
@@ -68,7 +56,7 @@ std::vector<std::string> write_contact_sheets(Matrix& matrix, const fs::path& fo
         fs::create_directories(folder, ec);
         char number[16];
         std::snprintf(number, sizeof number, "%02d-", part.part);
-        const fs::path path = folder / (number + title_slug(part.title) + ".png");
+        const fs::path path = folder / (number + runner::step_slug(part.title) + ".png");
         if (auto problem = module->write_contact_sheet(sheet_of(matrix, part, scale), path.string()))
             problems.push_back("contact sheet " + path.string() + ": " + *problem);
         else part.sheet = path;

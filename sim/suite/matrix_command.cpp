@@ -64,6 +64,7 @@ int run_matrix(const MatrixOptions& options, std::ostream& out, std::ostream& er
             spec.template_dir = options.template_dir;
             spec.keep_going = true;
             spec.picture_scale = keep ? options.scale : 0;
+            spec.libraries = options.libraries;
         }
     if (matrix.columns.empty()) {
         err << scenario.file << ": not run: its only lines leave out every system asked for\n";

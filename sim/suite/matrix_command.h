@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/os_version.h"
+#include "runner/device_root.h"
 
 namespace sim::suite {
 
@@ -35,6 +36,7 @@ struct MatrixOptions {
     std::filesystem::path template_dir;
     // The pictures' pixels per point (with an output folder).
     double scale = 0.5;
+    runner::Libraries libraries = runner::Libraries::refuse;
 };
 
 int run_matrix(const MatrixOptions& options, std::ostream& out, std::ostream& err);

@@ -83,6 +83,7 @@ Job system_run_job(const SystemRunSpec& spec) {
         options.out_dir = run_output_folder(spec.folder);
         options.template_dir = spec.template_dir;
         options.keep_going = spec.keep_going;
+        options.libraries = spec.libraries;
         options.record_dir = spec.folder;
         options.record_picture_scale = spec.picture_scale;
         verbs::ScenarioRunner runner(moved, std::move(options), std::cout, std::cerr);

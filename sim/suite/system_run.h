@@ -19,6 +19,7 @@
 #include <string>
 
 #include "json/json_value.h"
+#include "runner/device_root.h"
 #include "runner/run_record.h"
 #include "scenario/scenario.h"
 #include "suite/process_pool.h"
@@ -36,6 +37,7 @@ struct SystemRunSpec {
     bool keep_going = false;
     // A picture at the end of each part at this scale, when above 0.
     double picture_scale = 0;
+    runner::Libraries libraries = runner::Libraries::refuse;
 };
 
 enum class Outcome { passed, failed, crashed, skipped };

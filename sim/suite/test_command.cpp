@@ -78,7 +78,7 @@ std::string case_label(const ScenarioEntry& entry, const TestCase& c) {
 
 std::string seconds_words(double seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "(%.1f s)", seconds);
+    std::snprintf(text, sizeof text, "(%.2f s)", seconds);
     return text;
 }
 
@@ -155,6 +155,7 @@ void add_cases(const TestOptions& options, const fs::path& folder, std::size_t i
         c.spec.folder = folder / entry.name;
         if (system) c.spec.folder /= scenario::system_slug(*system);
         c.spec.template_dir = options.template_dir;
+        c.spec.libraries = options.libraries;
     }
 }
 

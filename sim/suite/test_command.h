@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/os_version.h"
+#include "runner/device_root.h"
 
 namespace sim::suite {
 
@@ -35,6 +36,7 @@ struct TestOptions {
     // nothing for a temporary folder.
     std::optional<std::filesystem::path> out_dir;
     std::filesystem::path template_dir;
+    runner::Libraries libraries = runner::Libraries::refuse;
 };
 
 int run_tests(const TestOptions& options, std::ostream& out, std::ostream& err);
