@@ -20,13 +20,6 @@ namespace {
 const std::string memo = "com.example.memo";
 const std::string memo_name = "メモ帳";  // Japanese: kana and a kanji
 
-Pixel pixel_of(const uikit_control::Rgba& c) {
-    auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return Pixel{channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha)};
-}
-uikit_control::Rgba rgba(const springboard::AppColor& c) { return {c.red, c.green, c.blue, 1}; }
-Pixel app_pixel(const std::string& identifier) { return pixel_of(rgba(springboard::app_color(identifier))); }
-
 const Pixel wallpaper{28, 43, 77, 255};  // (0.11, 0.17, 0.30)
 const Pixel white{255, 255, 255, 255};
 
@@ -107,11 +100,20 @@ TEST_F(HomeScreenDrawing, IconsAndTheDockShowTheirAppsColours) {
     EXPECT_TRUE(near(platter, Pixel{78, 90, 116, 255}, 4)) << text(platter);
 }
 
+// Each sample is drawn with glyphs of its own (no character falls back to a box) and
+// leaves ink.
 TEST_F(HomeScreenDrawing, TextInAnyScriptIsDrawnWithRealGlyphs) {
     render::TextPainter painter;
     const render::TextStyle style{17, 0, 0, 1};
-    for (const char* sample : {"メモ帳", "笔记本", "繁體中文", "한국어", "Ελληνικά", "Кириллица", "עברית", "Notes"})
-        EXPECT_EQ(painter.unknown_glyphs(sample, style, 400), 0) << sample << " would show boxes";
+    for (const char* sample : {"メモ帳", "笔记本", "繁體中文", "한국어", "Ελληνικά", "Кириллица", "עברית", "Notes"}) {
+        SCOPED_TRACE(sample);
+        EXPECT_EQ(painter.unknown_glyphs(sample, style, 400), 0) << "it would show boxes";
+        std::optional<Frame> frame = Frame::make(400, 40, 1);
+        cairo_t* cr = cairo_create(frame->surface());
+        painter.draw(cr, sample, style, CGRectMake(0, 0, 400, 40), {1, 1, 1, 1});
+        cairo_destroy(cr);
+        EXPECT_GT(inked_pixels(*frame, CGRectMake(0, 0, 400, 40)), 40);
+    }
     EXPECT_EQ(painter.unknown_glyphs("\U0010FFFD", style, 400), 1) << "a character no font has counts";
 }
 

@@ -17,17 +17,6 @@ namespace {
 
 const std::string notes = "com.example.notes";
 
-Pixel pixel_of(const uikit_control::Rgba& c) {
-    auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return Pixel{channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha)};
-}
-
-// The app's own colour, as the home screen gives it to its icon and card.
-Pixel app_pixel(const std::string& bundle_identifier) {
-    const springboard::AppColor c = springboard::app_color(bundle_identifier);
-    return pixel_of({c.red, c.green, c.blue, 1});
-}
-
 class HostDrawing : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "objc/ref.h"
 #include "objc/runtime.h"
 #include "render/screen_renderer.h"
+#include "springboard/device_readout.h"
 
 namespace render_test {
 
@@ -95,6 +98,17 @@ inline ::testing::AssertionResult near(const Pixel& actual, const Pixel& expecte
         if (std::abs(v) > tolerance)
             return ::testing::AssertionFailure() << text(actual) << " is not " << text(expected);
     return ::testing::AssertionSuccess();
+}
+
+// A colour as the pixel it draws, and an app's own colour (the home screen's, which
+// its icon, card and face share) likewise.
+inline Pixel pixel_of(const uikit_control::Rgba& c) {
+    auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return Pixel{channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha)};
+}
+inline uikit_control::Rgba rgba(const springboard::AppColor& c) { return {c.red, c.green, c.blue, 1}; }
+inline Pixel app_pixel(const std::string& bundle_identifier) {
+    return pixel_of(rgba(springboard::app_color(bundle_identifier)));
 }
 
 // The pixel under a screen point, in points.
