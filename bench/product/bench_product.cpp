@@ -1,12 +1,22 @@
 // The floating window's hot paths on a booted home screen: one layout pass in each
 // layout (which reads the scale-mode file every pass, by design), one stretch-drag
 // step, and the layer-refresh broadcast over 1, 8 and 32 windows of three layers,
-// each beside a bare open-read-close and parse of the same scale-mode file.
+// each beside libplist's bare read (open-read-close and parse) of the same
+// scale-mode file, the yardstick of the goals. The stretch step and the broadcast
+// run as main-queue turns, as a touch or a layer change arrives, so UIKit's
+// end-of-turn layout and pool drain are counted with them. foundation_read is the
+// read a pass makes, for telling the read from the rest of the pass.
+//
+// The device root lives in the temporary folder for the run and is removed at exit.
+
+// libplist's header shares its include name with ours.
+#include LIBPLIST_HEADER
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -48,6 +58,17 @@ IvarBlock<FakeRecognizer> s_fake;
 long fake_state(id, SEL) { return 2; }
 CGPoint fake_location(id self, SEL, id) { return s_fake(self).location; }
 
+// The run's device root, removed when the process exits.
+fs::path& device_root() {
+    static fs::path root;
+    return root;
+}
+
+void remove_device_root() {
+    std::error_code ignored;
+    if (!device_root().empty()) fs::remove_all(device_root(), ignored);
+}
+
 struct Device {
     std::string host_scale_mode;
     std::vector<Ref<>> windows;
@@ -56,6 +77,8 @@ struct Device {
     Device() {
         fs::path root = fs::temp_directory_path() / ("vantric-bench-" + std::to_string(::getpid()));
         fs::remove_all(root);
+        device_root() = root;
+        std::atexit(remove_device_root);
         fs::copy(VANTRIC_DEVICE_TEMPLATE, root, fs::copy_options::recursive);
         fs::remove(root / "Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib");
         device::set_root(root.string());
@@ -115,18 +138,34 @@ Device& device_once() {
     return *d;
 }
 
-void bare_read_and_parse(benchmark::State& state) {
+// What a caller of libplist pays for the file: open-read-close, parse, free.
+void libplist_read(benchmark::State& state) {
     const std::string& path = device_once().host_scale_mode;
     char buffer[4096];
     for (auto _ : state) {
-        int fd = ::open(path.c_str(), O_RDONLY);
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
         ::close(fd);
-        auto value = plist::parse(std::span(reinterpret_cast<const std::uint8_t*>(buffer), std::size_t(n)));
-        benchmark::DoNotOptimize(value);
+        plist_t root = nullptr;
+        plist_from_memory(buffer, std::uint32_t(got > 0 ? got : 0), &root);
+        benchmark::DoNotOptimize(root);
+        plist_free(root);
     }
 }
-BENCHMARK(bare_read_and_parse);
+BENCHMARK(libplist_read);
+
+// The read a layout pass makes: the file as an NSDictionary.
+void foundation_read(benchmark::State& state) {
+    device_once();
+    Class dictionary = objc_getClass("NSDictionary");
+    Ref<> path = ns::string(scale_mode_path);
+    if (!send<id>(dictionary, "dictionaryWithContentsOfFile:"_sel, path.get())) state.SkipWithError("does not read");
+    for (auto _ : state) {
+        AutoreleasePool pool;
+        benchmark::DoNotOptimize(send<id>(dictionary, "dictionaryWithContentsOfFile:"_sel, path.get()));
+    }
+}
+BENCHMARK(foundation_read);
 
 void layout_pass(benchmark::State& state, int app) {
     Device& d = device_once();
@@ -137,8 +176,8 @@ void layout_pass(benchmark::State& state, int app) {
 BENCHMARK_CAPTURE(layout_pass, scaled, 0);
 BENCHMARK_CAPTURE(layout_pass, resized, 1);
 
-// One step of a stretch drag: the frame follows the finger, the window is raised and
-// laid out at once.
+// One step of a stretch drag as the turn a touch movement is: the frame follows the
+// finger, the window is raised and laid out, and the turn ends.
 void stretch_step(benchmark::State& state) {
     Device& d = device_once();
     d.keep_windows(2);
@@ -148,12 +187,14 @@ void stretch_step(benchmark::State& state) {
     send(window, "setPrevPos:"_sel, start);
     send(window, "setOldFrame:"_sel, send<CGRect>(window, "frame"_sel));
     double dx = 1;
-    for (auto _ : state) {
-        CGPoint& p = s_fake(d.recognizer).location;
+    id recognizer = d.recognizer;
+    Block<void()> movement = [window, recognizer, &dx, start] {
+        CGPoint& p = s_fake(recognizer).location;
         p = CGPointMake(send<CGPoint>(window, "prevPos"_sel).x + dx, start.y);
         dx = -dx;  // back and forth, so the window stays the same size on average
-        send(window, "sizeChangePan:"_sel, d.recognizer.get());
-    }
+        send(window, "sizeChangePan:"_sel, recognizer);
+    };
+    for (auto _ : state) dispatch_control::run_as_turn(movement);
 }
 BENCHMARK(stretch_step);
 
@@ -161,10 +202,8 @@ void notify_update_layers(benchmark::State& state) {
     Device& d = device_once();
     d.keep_windows(int(state.range(0)));
     Class overlay = objc_getClass("FWPassthroughWindow");
-    for (auto _ : state) {
-        AutoreleasePool pool;
-        send(overlay, "notifyUpdateLayers"_sel);
-    }
+    Block<void()> broadcast = [overlay] { send(overlay, "notifyUpdateLayers"_sel); };
+    for (auto _ : state) dispatch_control::run_as_turn(broadcast);
     state.counters["windows"] = double(state.range(0));
 }
 BENCHMARK(notify_update_layers)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
