@@ -8,6 +8,7 @@
 #include "objc/ref.h"
 #include "springboard/device_control.h"
 #include "springboard/device_readout.h"
+#include "substrate/substrate.h"
 
 using namespace objc;
 using namespace objc::literals;
@@ -141,6 +142,58 @@ TEST(Gestures, AStretchNeverTakesTheWindowBelowItsFloorOrToANonFiniteSize) {
     id orphan = open_window(CGRectMake(10, 500, 300, 200), "com.example.none");
     stretch(orphan, CGPointMake(40, 0));
     EXPECT_EQ(frame_of(orphan), CGRectMake(10, 500, 340, 200));
+}
+
+namespace {
+
+// Counts the window's layout passes, telling those run within a stretch step from
+// those run after it (by UIKit, at the end of the turn).
+struct PassCount {
+    int in_step = 0;
+    int after_step = 0;
+    bool stepping = false;
+};
+PassCount g_passes;
+void (*g_layout_previous)(id, SEL) = nullptr;
+void (*g_pan_previous)(id, SEL, id) = nullptr;
+void counted_layout(id self, SEL sel) {
+    ++(g_passes.stepping ? g_passes.in_step : g_passes.after_step);
+    g_layout_previous(self, sel);
+}
+void marked_pan(id self, SEL sel, id recognizer) {
+    g_passes.stepping = true;
+    g_pan_previous(self, sel, recognizer);
+    g_passes.stepping = false;
+}
+
+}  // namespace
+
+// Every movement on the handle lays the window out once, within the step, also the
+// Began message's zero change; UIKit has nothing left to lay out after it.
+TEST(Gestures, EachStretchMovementLaysTheWindowOutOnceAtOnce) {
+    boot(gesture_setup());
+    Class window_class = objc_getClass("FWWindowView");
+    substrate::hook_message(window_class, "layoutSubviews"_sel, &counted_layout, &g_layout_previous);
+    substrate::hook_message(window_class, "sizeChangePan:"_sel, &marked_pan, &g_pan_previous);
+    id window = open_window(CGRectMake(10, 20, 300, 400));
+    send(window, "setIsAspectLock:"_sel, NO);
+    CGPoint start = handle_center(window);
+    touch_down(start);  // a turn, which also runs the layout the window's opening asked for
+    g_passes = {};
+    advance(0.016);
+    touch_move(CGPointMake(start.x + 12, start.y));  // Began: a zero change
+    EXPECT_EQ(g_passes.in_step, 1);
+    for (int i = 1; i <= 3; ++i) {
+        advance(0.016);
+        touch_move(CGPointMake(start.x + 12 + 10 * i, start.y + 5 * i));
+        EXPECT_EQ(g_passes.in_step, 1 + i);
+    }
+    EXPECT_EQ(g_passes.after_step, 0) << "no second pass at the end of the turn";
+    // The last step's pass saw the window's final size.
+    CGSize area = frame_of(send<id>(window, "mainView"_sel)).size;
+    EXPECT_EQ(frame_of(window).size, CGSizeMake(330, 415));
+    EXPECT_DOUBLE_EQ(send<CGAffineTransform>(send<id>(window, "contentView"_sel), "transform"_sel).a, area.width / 390);
+    touch_up();
 }
 
 TEST(Gestures, ADoubleTapFitsTheHeightAndFlipsTheLock) {

@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "Foundation/Foundation.h"
 #include "booted_device.h"
@@ -162,6 +165,68 @@ TEST(Layout, AnAppThatIsNotMedusaCapableIsAlwaysScaled) {
     id window = window_with_area(300, 500);
     EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 390, 844));
     EXPECT_DOUBLE_EQ(transform_of(content(window)).a, 300.0 / 390);
+}
+
+namespace {
+
+// A replacement of isMedusaCapable installed after the product's, as another
+// add-on's would be. It counts the queries and answers as `answer` says; it may
+// rewrite the scale-mode file before it hands on.
+enum class Answer { previous, no };
+struct LaterReplacement {
+    int queries = 0;
+    Answer answer = Answer::previous;
+    std::optional<std::string> rewrite;
+};
+LaterReplacement g_later;
+BOOL (*g_later_previous)(id, SEL) = nullptr;
+BOOL later_medusa(id self, SEL sel) {
+    ++g_later.queries;
+    if (g_later.rewrite) write_device_file(scale_mode_path, *std::exchange(g_later.rewrite, std::nullopt));
+    return g_later.answer == Answer::no ? NO : g_later_previous(self, sel);
+}
+
+std::string notes_resized(bool resized) {
+    return plist_xml(plist::Value::dictionary({{"com.example.notes", plist::Value::boolean(resized)}}));
+}
+
+bool is_resized(id window) { return transform_of(content(window)).a == 1; }
+
+}  // namespace
+
+// A pass reads the file once, and its capability query answers from that read; yet
+// the query is still sent, so a later replacement of it is heard, and the next pass
+// reads the file anew.
+TEST(Layout, APassReadsTheFileOnceAndStillAsksTheApp) {
+    boot(layout_setup(true));
+    substrate::hook_message(objc_getClass("SBApplication"), "isMedusaCapable"_sel, &later_medusa, &g_later_previous);
+    AutoreleasePool pool;
+    id window = window_with_area(300, 500);
+    EXPECT_EQ(g_later.queries, 1) << "one query per pass";
+    EXPECT_TRUE(is_resized(window));
+
+    g_later.answer = Answer::no;
+    send(window, "layoutSubviews"_sel);
+    EXPECT_EQ(g_later.queries, 2);
+    EXPECT_FALSE(is_resized(window)) << "the later replacement's NO counts over the file's YES";
+
+    // A change made while a pass runs belongs to the next pass: the pass keeps one
+    // reading of the file throughout.
+    g_later.answer = Answer::previous;
+    g_later.rewrite = notes_resized(false);
+    send(window, "layoutSubviews"_sel);
+    EXPECT_TRUE(is_resized(window)) << "the pass answered from the file as it began";
+    send(window, "layoutSubviews"_sel);
+    EXPECT_EQ(g_later.queries, 4);
+    EXPECT_EQ(transform_of(content(window)).a, 300.0 / 390) << "the next pass saw the file's NO";
+
+    // Between passes too, and outside a pass the query reads the file itself.
+    write_device_file(scale_mode_path, notes_resized(true));
+    id app = send<id>(send<id>(objc_getClass("SBApplicationController"), "sharedInstance"_sel),
+                      "applicationWithBundleIdentifier:"_sel, ns::string("com.example.notes"));
+    EXPECT_TRUE(send<BOOL>(app, "isMedusaCapable"_sel));
+    write_device_file(scale_mode_path, notes_resized(false));
+    EXPECT_FALSE(send<BOOL>(app, "isMedusaCapable"_sel));
 }
 
 // A zero content area or a window with no scene gives finite geometry.

@@ -16,7 +16,7 @@ BOOL is_medusa_capable(id self, SEL sel) {
     bool entry = false;
     {
         AutoreleasePool pool;
-        entry = window::scale_mode_entry(window::read_scale_mode_file(), send<id>(self, "bundleIdentifier"_sel), &found);
+        entry = window::scale_mode_entry(window::scale_modes_for_query(), send<id>(self, "bundleIdentifier"_sel), &found);
     }
     return found ? entry : g_is_medusa_capable_previous(self, sel);
 }

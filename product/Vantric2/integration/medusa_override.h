@@ -1,7 +1,8 @@
 #pragma once
 
 // The per-app split-screen capability, decided by the scale-mode file where it has
-// an entry for the app and by the system otherwise. The file is read at every call.
+// an entry for the app and by the system otherwise. The file is read at every call,
+// except within a layout pass, which has just read it (window/scale_mode.h).
 
 #include "objc/objc.h"
 

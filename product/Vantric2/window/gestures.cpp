@@ -88,7 +88,12 @@ void size_change_pan(id self, SEL, id recognizer) {
     r.oldFrame = send<CGRect>(self, "frame"_sel);
     r.prevPos = location(recognizer, self);
     raise(self);
-    send(self, "layoutSubviews"_sel);
+    // Laid out now, so the content is rescaled within the step. Through UIKit's
+    // request rather than a bare layoutSubviews: the new size has already asked for
+    // a layout, which a bare call would leave for a second pass at the end of the
+    // turn; this pass answers both.
+    send(self, "setNeedsLayout"_sel);
+    send(self, "layoutIfNeeded"_sel);
 }
 
 void show_lock(id self, bool locked) {

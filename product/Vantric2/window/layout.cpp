@@ -1,7 +1,7 @@
 // The window's layout step: every pass chooses the resized layout (the scene is given
 // the content area's size) or the scaled layout (the content view keeps the scene's
 // frame and is scaled to the content area). Nothing is cached: each pass reads the
-// scale-mode file and asks the app record anew.
+// scale-mode file once and asks the app record anew.
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +83,9 @@ void scaled_layout(id self, const WindowRecord& r, UIInterfaceOrientation orient
 void layout_subviews(id self, SEL) {
     AutoreleasePool pool;
     WindowRecord& r = record(self);
-    id scale_modes = read_scale_mode_file();
+    // The app record's capability query below answers from this same read.
+    ScaleModePass pass;
+    id scale_modes = pass.scale_modes();
     UIInterfaceOrientation orientation = send<UIInterfaceOrientation>(self, "contentViewOrientation"_sel);
     CGSize screen = send<CGRect>(send<id>(objc_getClass("UIScreen"), "mainScreen"_sel), "bounds"_sel).size;
     double short_side = std::min(screen.width, screen.height);
