@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,35 @@ TEST(Dictionary, LooksUpByEqualityAndCopiesMutableKeys) {
     send(table, "removeObjectForKey:"_sel, nil);
     send(table, "removeObjectForKey:"_sel, ns::string("absent"));
     EXPECT_EQ(send<unsigned long>(table, "count"_sel), 2u);
+}
+
+// Past a handful of entries the table keeps an index; order, replacement and
+// removal behave the same on either side of that size.
+TEST(Dictionary, ALargeTableBehavesAsASmallOne) {
+    AutoreleasePool pool;
+    Ref<NSMutableDictionary> table = ns::mutable_dictionary();
+    Strings expected;
+    for (int i = 0; i < 40; ++i) {
+        send(table, "setObject:forKey:"_sel, ns::integer(i), ns::string("k" + std::to_string(i)));
+        expected.push_back("k" + std::to_string(i));
+    }
+    // Numbers as keys among the strings: 7 and 7.0 are one key.
+    send(table, "setObject:forKey:"_sel, ns::string("seven"), ns::integer(7));
+    send(table, "setObject:forKey:"_sel, ns::string("seven again"), ns::real(7.0));
+    expected.push_back("7");
+    for (int i : {0, 17, 39}) {
+        send(table, "removeObjectForKey:"_sel, ns::string("k" + std::to_string(i)));
+        expected.erase(std::find(expected.begin(), expected.end(), "k" + std::to_string(i)));
+    }
+    send(table, "setObject:forKey:"_sel, ns::integer(-1), ns::string("k5"));
+    EXPECT_EQ(keys_of(table), expected);
+    EXPECT_EQ(send<long>(send<id>(table, "objectForKey:"_sel, ns::string("k5")), "integerValue"_sel), -1);
+    EXPECT_EQ(send<long>(send<id>(table, "objectForKey:"_sel, ns::string("k38")), "integerValue"_sel), 38);
+    EXPECT_EQ(send<id>(table, "objectForKey:"_sel, ns::string("k17")), nil);
+    EXPECT_EQ(ns::to_string(send<id>(table, "objectForKey:"_sel, ns::integer(7))), "seven again");
+    Ref<> copy = adopt(send<id>(table, "copy"_sel));
+    EXPECT_TRUE(send<BOOL>(copy, "isEqual:"_sel, table.get()));
+    EXPECT_EQ(send<long>(send<id>(copy, "objectForKey:"_sel, ns::string("k20")), "integerValue"_sel), 20);
 }
 
 TEST(Dictionary, AllKeysIsASnapshotAndEqualityIgnoresOrder) {

@@ -118,6 +118,14 @@ TEST_F(PropertyListFiles, ReadsBinaryListsAndMakesTheRootOfTheReceiversClass) {
         << "containers inside stay immutable";
     EXPECT_TRUE(send<BOOL>(send<id>(table, "objectForKey:"_sel, ns::string("com.apple.mobilesafari")), "boolValue"_sel));
     EXPECT_FALSE(send<BOOL>(send<id>(table, "objectForKey:"_sel, ns::string("com.example.notes")), "boolValue"_sel));
+    // Booleans are shared, as on the platform, and outlive every list that holds them.
+    id yes = send<id>(table, "objectForKey:"_sel, ns::string("com.apple.mobilesafari"));
+    for (int i = 0; i < 3; ++i) {
+        AutoreleasePool inner;
+        EXPECT_EQ(send<id>(read_dictionary(path), "objectForKey:"_sel, ns::string("com.apple.mobilesafari")), yes);
+    }
+    EXPECT_EQ(ns::boolean(true).get(), yes);
+    EXPECT_TRUE(send<BOOL>(yes, "boolValue"_sel));
 
     Ref<> initialised = adopt(send<id>(send<id>(objc_getClass("NSDictionary"), "alloc"_sel),
                                        "initWithContentsOfFile:"_sel, ns::string(path)));

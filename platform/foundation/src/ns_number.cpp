@@ -166,10 +166,24 @@ id copy(id self, SEL) { return objc_retain(self); }
 
 Class number_class() { return s_number; }
 
-id make_number(const NumberState& state) {
+namespace {
+
+id new_number(const NumberState& state) {
     id number = class_createInstance(s_number, 0);
     number_storage(number) = state;
     return number;
+}
+
+}  // namespace
+
+id make_number(const NumberState& state) {
+    // Two Booleans serve every list and caller, as on the platform: numbers are
+    // immutable, and property lists are mostly Booleans.
+    if (state.kind == NumberKind::Boolean) {
+        static id const shared[2] = {new_number({NumberKind::Boolean, 0, 0, 0}), new_number({NumberKind::Boolean, 1, 0, 0})};
+        return objc_retain(shared[state.integer != 0]);
+    }
+    return new_number(state);
 }
 
 void register_number() {

@@ -19,7 +19,8 @@ struct NumberState {
 
 extern objc::IvarBlock<NumberState> number_storage;
 
-// A new number (owned) holding the state.
+// A number (owned) holding the state: new, but for a Boolean, which is one of two
+// shared numbers.
 id make_number(const NumberState& state);
 
 }  // namespace foundation

@@ -11,7 +11,9 @@
 #include "dictionary_state.h"
 #include "foundation_classes.h"
 #include "number_state.h"
+#include "object_builder.h"
 #include "opaque_state.h"
+#include "plist/builder.h"
 #include "plist/limits.h"
 #include "property_list_convert.h"
 #include "string_state.h"
@@ -19,83 +21,9 @@
 
 namespace foundation {
 
-namespace {
-
-// Lists from elsewhere may carry text that is not UTF-8; it is repaired rather than
-// dropped, so that nothing moves or goes missing.
-std::string text_of(const std::string& text) { return platform::is_valid_utf8(text) ? text : repaired_utf8(text); }
-
-// A scalar as an object (owned); nil for a container.
-id scalar_object(const plist::Value& value) {
-    switch (value.kind()) {
-    case plist::Kind::Boolean: return make_number({NumberKind::Boolean, *value.as_bool() ? 1 : 0, 0, 0});
-    case plist::Kind::Integer:
-        if (auto small = value.as_int64()) return make_number({NumberKind::Integer, *small, 0, 0});
-        return make_number({NumberKind::Unsigned, 0, *value.as_uint64(), 0});
-    case plist::Kind::Real: return make_number({NumberKind::Double, 0, 0, *value.as_real()});
-    case plist::Kind::String: return make_string(text_of(*value.as_string()));
-    case plist::Kind::Date: return make_date(*value.as_date());
-    case plist::Kind::Data: return make_data(*value.as_data());
-    case plist::Kind::Uid: {
-        // The form in which XML spells a Uid, so that it writes back as one.
-        std::uint64_t uid = *value.as_uid();
-        Ref<> number = adopt(uid <= INT64_MAX ? make_number({NumberKind::Integer, static_cast<std::int64_t>(uid), 0, 0})
-                                              : make_number({NumberKind::Unsigned, 0, uid, 0}));
-        OrderedTable table;
-        table.set(adopt(make_string("CF$UID")), number);
-        return make_dictionary(dictionary_class(), std::move(table));
-    }
-    case plist::Kind::Array:
-    case plist::Kind::Dictionary: return nil;
-    }
-    return nil;
-}
-
-}  // namespace
-
 Ref<> object_from_value(const plist::Value& root, Class array_cls, Class dictionary_cls) {
-    struct Frame {
-        const plist::Value* value;
-        id object;  // the container being filled, held by its parent (or by result)
-        std::size_t next = 0;
-    };
-    auto container = [](const plist::Value& value, Class array_cls, Class dictionary_cls) -> id {
-        if (value.kind() == plist::Kind::Array) return make_array(array_cls, {});
-        if (value.kind() == plist::Kind::Dictionary) return make_dictionary(dictionary_cls, {});
-        return nil;
-    };
-
-    Ref<> result = adopt(container(root, array_cls, dictionary_cls));
-    if (!result) return adopt(scalar_object(root));
-    std::vector<Frame> stack{{&root, result.get()}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const plist::Value* child = nullptr;
-        const std::string* key = nullptr;
-        if (const plist::Array* items = top.value->as_array()) {
-            if (top.next < items->size()) child = &(*items)[top.next++];
-        } else if (const plist::Dictionary* entries = top.value->as_dictionary()) {
-            if (top.next < entries->size()) {
-                const plist::Entry& entry = (*entries)[top.next++];
-                child = &entry.value;
-                key = &entry.key;
-            }
-        }
-        if (!child) {
-            stack.pop_back();
-            continue;
-        }
-        id parent = top.object;
-        id nested = container(*child, array_class(), dictionary_class());
-        Ref<> object = adopt(nested ? nested : scalar_object(*child));
-        if (!object) continue;
-        if (key)
-            dictionary_storage(parent).table.set(adopt(make_string(text_of(*key))), object);
-        else
-            array_storage(parent).items.push_back(object);
-        if (nested) stack.push_back({child, nested});  // may move top: not used below
-    }
-    return result;
+    ObjectBuilder builder(array_cls, dictionary_cls, ObjectBuilder::Text::repaired);
+    return plist::replay(root, builder) ? builder.take() : nullptr;
 }
 
 namespace {

@@ -16,6 +16,8 @@
 
 #include "foundation_classes.h"
 #include "platform/device_fs.h"
+#include "object_builder.h"
+#include "plist/builder.h"
 #include "plist/plist.h"
 #include "property_list_convert.h"
 #include "string_state.h"
@@ -24,25 +26,20 @@ namespace foundation {
 
 namespace {
 
-// The list at a device path, read through the device root, so that no link leads
-// outside it.
-std::optional<plist::Value> read_device_file(id device_path) {
+// The list at a device path, read through the device root (so that no link leads
+// outside it) straight from the parser's tree into objects. The root is made of the
+// caller's class (so a mutable class answers a mutable root) and must be of
+// root_kind, or the read stops at once; the containers inside are immutable.
+id read_file(Class cls, id device_path, plist::Kind root_kind) {
     const device::RootDirectory* root = device::root_directory();
-    if (!root || !is_kind(device_path, string_class())) return std::nullopt;
+    if (!root || !is_kind(device_path, string_class())) return nil;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the reader refuses it.
     device::Descriptor file = root->open_path(string_text(device_path), O_RDONLY | O_NONBLOCK);
-    if (!file) return std::nullopt;
-    return plist::read_open_file(file.get());
-}
-
-// The root is made of the caller's class (so a mutable class answers a mutable root);
-// the containers inside are immutable.
-id read_file(Class cls, id device_path, plist::Kind root_kind) {
-    std::optional<plist::Value> value = read_device_file(device_path);
-    if (!value || value->kind() != root_kind) return nil;
+    if (!file) return nil;
     Class array_cls = root_kind == plist::Kind::Array ? cls : array_class();
     Class dictionary_cls = root_kind == plist::Kind::Dictionary ? cls : dictionary_class();
-    return object_from_value(*value, array_cls, dictionary_cls).take();
+    ObjectBuilder builder(array_cls, dictionary_cls, ObjectBuilder::Text::checked, root_kind);
+    return plist::read_open_file(file.get(), builder) ? builder.take().take() : nil;
 }
 
 bool write_all(int fd, const std::string& bytes) {

@@ -4,7 +4,6 @@
 #include <limits>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "civil_date.h"
 #include "node_convert.h"
@@ -16,7 +15,6 @@ namespace plist::detail {
 namespace {
 
 constexpr std::string_view uid_key = "CF$UID";
-constexpr std::size_t indexed_dictionary_size = 16;
 constexpr std::uint64_t int64_max = std::uint64_t(std::numeric_limits<std::int64_t>::max());
 
 struct CFree {
@@ -56,14 +54,16 @@ std::optional<double> xml_date(plist_t node) {
     return seconds;
 }
 
-std::optional<Value> xml_uid(plist_t dict) {
-    if (plist_dict_get_size(dict) != 1) return std::nullopt;
+// A one-entry dictionary holding a non-negative integer under "CF$UID".
+bool xml_uid(plist_t dict, std::uint64_t& uid) {
+    if (plist_dict_get_size(dict) != 1) return false;
     plist_t inner = plist_dict_get_item(dict, uid_key.data());
-    if (!inner || plist_get_node_type(inner) != PLIST_UINT) return std::nullopt;
+    if (!inner || plist_get_node_type(inner) != PLIST_UINT) return false;
     std::uint64_t bits = 0;
     plist_get_uint_val(inner, &bits);
-    if (bits > int64_max && !xml_big_unsigned(inner, bits)) return std::nullopt;  // negative
-    return Value::uid(bits);
+    if (bits > int64_max && !xml_big_unsigned(inner, bits)) return false;  // negative
+    uid = bits;
+    return true;
 }
 
 // Whether the input object is what libplist made of it.
@@ -84,42 +84,40 @@ bool same_kind(plist_type node_type, std::uint8_t marker) {
     }
 }
 
-// A container being filled: libplist's iterator over it, the Value it fills and,
-// for a binary list, where its references lie in the input.
+// A container being handed over: libplist's iterator over it and, for a binary
+// list, where its references lie in the input.
 // (Iterators, not indices: arrays from binary lists have no index in libplist, so
 // each plist_array_get_item walks the list.)
 struct Open {
     plist_t node = nullptr;
     IterPtr iter;
-    Value* target = nullptr;
+    bool is_array = false;
     std::size_t refs = 0;       // offset of its first reference
     std::uint64_t count = 0;    // its items, or entries
     std::uint64_t taken = 0;    // children taken so far
-    // Key positions, once a dictionary is large enough that a linear search would cost.
-    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
 };
 
 class TreeConversion {
 public:
-    TreeConversion(const Bounds& bounds, const BinaryLayout* binary) : m_bounds(bounds), m_binary(binary) {}
+    TreeConversion(const Bounds& bounds, const BinaryLayout* binary, Builder& builder)
+        : m_bounds(bounds), m_binary(binary), m_builder(builder) {}
 
-    std::optional<Value> run(plist_t root) {
-        if (!root) return std::nullopt;
-        std::optional<Value> value(std::in_place);
+    bool run(plist_t root) {
+        if (!root) return false;
         std::uint64_t top = m_binary ? m_binary->top() : 0;
-        if (!count() || !fill(root, top, *value)) return std::nullopt;
+        if (!count() || !fill(root, top)) return false;
         while (!m_open.empty()) {
-            if (!step()) return std::nullopt;
+            if (!step()) return false;
         }
-        return value;
+        return true;
     }
 
 private:
     bool count() { return ++m_objects <= m_bounds.max_objects; }
 
-    // Sets out to what node holds: a scalar's value, or an empty container that
-    // joins the walk. index is the node's object in a binary input.
-    bool fill(plist_t node, std::uint64_t index, Value& out) {
+    // Hands over what node holds: a scalar's value, or the beginning of a container
+    // that joins the walk. index is the node's object in a binary input.
+    bool fill(plist_t node, std::uint64_t index) {
         plist_type type = plist_get_node_type(node);
         std::size_t at = 0;
         std::uint8_t marker = 0;
@@ -132,30 +130,26 @@ private:
         case PLIST_BOOLEAN: {
             std::uint8_t b = 0;
             plist_get_bool_val(node, &b);
-            out = Value::boolean(b != 0);
-            return true;
+            return m_builder.boolean(b != 0);
         }
         case PLIST_UINT: {
             std::uint64_t bits = 0;
             plist_get_uint_val(node, &bits);
             // A 16-byte integer is libplist's unsigned kind; it keeps the low half.
             bool big = m_binary ? bits > int64_max && (marker & 0x0F) == 4 : xml_big_unsigned(node, bits);
-            out = big ? Value::unsigned_integer(bits) : Value::integer(std::int64_t(bits));
-            return true;
+            return big ? m_builder.unsigned_integer(bits) : m_builder.integer(std::int64_t(bits));
         }
         case PLIST_REAL: {
             double d = 0;
             plist_get_real_val(node, &d);
-            out = Value::real(d);
-            return true;
+            return m_builder.real(d);
         }
         case PLIST_STRING: {
             // libplist's strings end at their first NUL whatever the recorded length.
             const char* text = plist_get_string_ptr(node, nullptr);
             std::string_view view = text ? std::string_view(text) : std::string_view();
             if (!platform::is_valid_utf8(view)) return false;
-            out = Value::string(std::string(view));
-            return true;
+            return m_builder.string(view);
         }
         case PLIST_DATE: {
             if (m_binary) {
@@ -163,54 +157,39 @@ private:
                 std::uint64_t bits = m_binary->read(at + 1, 8);
                 double seconds;
                 std::memcpy(&seconds, &bits, sizeof seconds);
-                out = Value::date(seconds);
-                return true;
+                return m_builder.date(seconds);
             }
             auto seconds = xml_date(node);
-            if (!seconds) return false;
-            out = Value::date(*seconds);
-            return true;
+            return seconds && m_builder.date(*seconds);
         }
         case PLIST_DATA: {
             std::uint64_t length = 0;
             const char* bytes = plist_get_data_ptr(node, &length);
             auto begin = reinterpret_cast<const std::uint8_t*>(bytes);
-            out = Value::data(bytes && length > 0 ? Data(begin, begin + length) : Data());
-            return true;
+            return m_builder.data(bytes && length > 0 ? std::span(begin, std::size_t(length))
+                                                      : std::span<const std::uint8_t>());
         }
         case PLIST_UID: {
             std::uint64_t value = 0;
             plist_get_uid_val(node, &value);
-            out = Value::uid(value);
-            return true;
+            return m_builder.uid(value);
         }
-        case PLIST_ARRAY: {
-            Array items;
-            items.reserve(plist_array_get_size(node));
-            out = Value::array(std::move(items));
-            return open(node, at, out);
-        }
-        case PLIST_DICT: {
+        case PLIST_ARRAY:
+            return open(node, at, true) && m_builder.begin_array(plist_array_get_size(node));
+        case PLIST_DICT:
             if (!m_binary) {
-                if (auto uid = xml_uid(node)) {
-                    out = std::move(*uid);
-                    return true;
-                }
+                std::uint64_t uid = 0;
+                if (xml_uid(node, uid)) return m_builder.uid(uid);
             }
-            Dictionary entries;
-            entries.reserve(plist_dict_get_size(node));
-            out = Value::dictionary(std::move(entries));
-            return open(node, at, out);
-        }
+            return open(node, at, false) && m_builder.begin_dictionary(plist_dict_get_size(node));
         default:
             return false;
         }
     }
 
-    bool open(plist_t node, std::size_t at, Value& value) {
+    bool open(plist_t node, std::size_t at, bool is_array) {
         if (m_open.size() + 1 > std::size_t(m_bounds.max_depth)) return false;
-        bool is_array = value.kind() == Kind::Array;
-        Open frame{node, nullptr, &value, 0, 0, 0, nullptr};
+        Open frame{node, nullptr, is_array, 0, 0, 0};
         if (m_binary) {
             // The structure check has seen these references lie inside the input.
             if (!m_binary->elements(at, frame.count, frame.refs)) return false;
@@ -242,14 +221,13 @@ private:
         Open& top = m_open.back();
         plist_t child = nullptr;
         std::uint64_t index = 0;
-        if (auto items = top.target->as_array()) {
+        if (top.is_array) {
             plist_array_next_item(top.node, top.iter.get(), &child);
             if (!child) return close();
             if (!child_index(top, false, index) || !count()) return false;
             ++top.taken;
-            Value& item = items->emplace_back();
             // top may not outlive this: fill() can grow m_open.
-            return fill(child, index, item);
+            return fill(child, index);
         }
         // From a binary list an ASCII key is read where it lies in the input, which
         // spares libplist's copy of it.
@@ -267,17 +245,8 @@ private:
         if (!child_index(top, true, index)) return false;
         ++top.taken;
         if (!count() || !count()) return false;  // the key and its value
-        Dictionary& entries = *top.target->as_dictionary();
-        if (!platform::is_valid_utf8(name)) return false;
-        Value* slot = place(top, entries, name);
-        if (!slot) {
-            // Entries must never reallocate, the index holds views of their keys;
-            // they are reserved for every key libplist counts.
-            if (entries.size() == entries.capacity()) return false;
-            slot = &entries.emplace_back(Entry{std::string(name), Value()}).value;
-            remember(top, entries);
-        }
-        return fill(child, index, *slot);
+        if (!platform::is_valid_utf8(name) || !m_builder.key(name)) return false;
+        return fill(child, index);
     }
 
     // The key of the entry taken now from a binary dictionary: an ASCII key from the
@@ -305,45 +274,24 @@ private:
         return true;
     }
 
-    // The value already stored under key, if libplist yields the key twice (it
-    // keeps both entries of a binary dictionary that repeats a key).
-    static Value* place(Open& open, Dictionary& entries, std::string_view key) {
-        if (open.index) {
-            auto found = open.index->find(key);
-            return found == open.index->end() ? nullptr : &entries[found->second].value;
-        }
-        for (Entry& entry : entries) {
-            if (entry.key == key) return &entry.value;
-        }
-        return nullptr;
-    }
-
-    static void remember(Open& open, Dictionary& entries) {
-        if (open.index) {
-            open.index->emplace(entries.back().key, entries.size() - 1);
-        } else if (entries.size() > indexed_dictionary_size) {
-            open.index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
-            for (std::size_t i = 0; i < entries.size(); ++i) open.index->emplace(entries[i].key, i);
-        }
-    }
-
     bool close() {
         // libplist must have made every element of a binary container.
         if (m_binary && m_open.back().taken != m_open.back().count) return false;
         m_open.pop_back();
-        return true;
+        return m_builder.end_container();
     }
 
     Bounds m_bounds;
     const BinaryLayout* m_binary;
+    Builder& m_builder;
     std::size_t m_objects = 0;
     SmallStack<Open, 8> m_open;
 };
 
 }  // namespace
 
-std::optional<Value> convert_tree(plist_t root, const Bounds& bounds, const BinaryLayout* binary) {
-    return TreeConversion(bounds, binary).run(root);
+bool convert_tree(plist_t root, const Bounds& bounds, const BinaryLayout* binary, Builder& builder) {
+    return TreeConversion(bounds, binary, builder).run(root);
 }
 
 }  // namespace plist::detail

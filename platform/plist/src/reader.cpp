@@ -6,8 +6,10 @@
 #include "file_bytes.h"
 #include "libplist_api.h"
 #include "node_convert.h"
+#include "plist/builder.h"
 #include "plist/plist.h"
 #include "structure_check.h"
+#include "value_builder.h"
 
 namespace plist {
 
@@ -26,22 +28,31 @@ bool is_binary(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 8 && std::memcmp(bytes.data(), "bplist00", 8) == 0;
 }
 
-std::optional<Value> parse_within(std::span<const std::uint8_t> bytes, const detail::Bounds& bounds) {
-    if (bytes.empty() || bytes.size() > bounds.max_bytes) return std::nullopt;
+bool parse_within(std::span<const std::uint8_t> bytes, const detail::Bounds& bounds, Builder& builder) {
+    if (bytes.empty() || bytes.size() > bounds.max_bytes) return false;
     auto text = reinterpret_cast<const char*>(bytes.data());
     auto length = std::uint32_t(bytes.size());
     plist_t raw = nullptr;  // libplist leaves a non-null output untouched
     detail::BinaryLayout layout;
     bool binary = is_binary(bytes);
     if (binary) {
-        if (!detail::binary_structure_fits(bytes, bounds) || !layout.open(bytes)) return std::nullopt;
+        if (!detail::binary_structure_fits(bytes, bounds) || !layout.open(bytes)) return false;
         plist_from_bin(text, length, &raw);
     } else {
-        if (!detail::xml_structure_fits(bytes, bounds)) return std::nullopt;
+        if (!detail::xml_structure_fits(bytes, bounds)) return false;
         plist_from_xml(text, length, &raw);
     }
     detail::NodePtr root(raw);
-    return detail::convert_tree(root.get(), bounds, binary ? &layout : nullptr);
+    return detail::convert_tree(root.get(), bounds, binary ? &layout : nullptr, builder);
+}
+
+bool read_within(const std::string& host_path, const detail::Bounds& bounds, Builder& builder) {
+    detail::FileBytes file;
+    return file.read(host_path, bounds.max_bytes) && parse_within(file.bytes(), bounds, builder);
+}
+
+std::optional<Value> built(bool complete, detail::ValueBuilder& builder) {
+    return complete ? builder.take() : std::nullopt;
 }
 
 std::optional<Value> dictionary_only(std::optional<Value> value) {
@@ -51,8 +62,17 @@ std::optional<Value> dictionary_only(std::optional<Value> value) {
 
 }  // namespace
 
+bool parse(std::span<const std::uint8_t> bytes, Builder& builder, const Limits& limits) {
+    return parse_within(bytes, bounds_of(limits), builder);
+}
+
+bool read_file(const std::string& host_path, Builder& builder, const Limits& limits) {
+    return read_within(host_path, bounds_of(limits), builder);
+}
+
 std::optional<Value> parse(std::span<const std::uint8_t> bytes, const Limits& limits) {
-    return parse_within(bytes, bounds_of(limits));
+    detail::ValueBuilder builder;
+    return built(parse_within(bytes, bounds_of(limits), builder), builder);
 }
 
 std::optional<Value> parse_dictionary(std::span<const std::uint8_t> bytes, const Limits& limits) {
@@ -60,21 +80,23 @@ std::optional<Value> parse_dictionary(std::span<const std::uint8_t> bytes, const
 }
 
 std::optional<Value> read_file(const std::string& host_path, const Limits& limits) {
-    detail::Bounds bounds = bounds_of(limits);
-    detail::FileBytes file;
-    if (!file.read(host_path, bounds.max_bytes)) return std::nullopt;
-    return parse_within(file.bytes(), bounds);
+    detail::ValueBuilder builder;
+    return built(read_within(host_path, bounds_of(limits), builder), builder);
 }
 
 std::optional<Value> read_dictionary_file(const std::string& host_path, const Limits& limits) {
     return dictionary_only(read_file(host_path, limits));
 }
 
-std::optional<Value> read_open_file(int fd, const Limits& limits) {
+bool read_open_file(int fd, Builder& builder, const Limits& limits) {
     detail::Bounds bounds = bounds_of(limits);
     detail::FileBytes file;
-    if (!file.read_open(fd, bounds.max_bytes)) return std::nullopt;
-    return parse_within(file.bytes(), bounds);
+    return file.read_open(fd, bounds.max_bytes) && parse_within(file.bytes(), bounds, builder);
+}
+
+std::optional<Value> read_open_file(int fd, const Limits& limits) {
+    detail::ValueBuilder builder;
+    return built(read_open_file(fd, builder, limits), builder);
 }
 
 std::optional<Value> read_open_dictionary_file(int fd, const Limits& limits) {
