@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,16 @@ TEST_F(PlistReadFile, ReadsListsInEitherForm) {
     EXPECT_TRUE(*binary == *xml);
     EXPECT_TRUE(read_dictionary_file(m_dir + "/scale.bplist"));
 
+    // Around the inline buffer's size (4096 bytes): one short read, a full buffer
+    // read on, and more.
+    for (std::size_t size : {4095u, 4096u, 4097u}) {
+        std::string text = "<plist><string></string></plist>";
+        text.insert(15, std::string(size - text.size(), 'y'));
+        auto read = read_file(write("edge.plist", text));
+        ASSERT_TRUE(read) << size;
+        EXPECT_EQ(read->as_string()->size(), size - 32) << size;
+    }
+
     // Larger than the inline buffer.
     std::string big = "<plist><string>";
     big += std::string(20000, 'x');
@@ -66,6 +78,14 @@ TEST_F(PlistReadFile, AnythingButAFittingRegularFileAnswersNothing) {
     EXPECT_FALSE(read_file(""));
     EXPECT_FALSE(read_file(m_dir + "/folder"));
     EXPECT_FALSE(read_file(m_dir + "/fifo")) << "refused without waiting for a writer";
+    {
+        // A FIFO with a writer and a whole list waiting in it is no file either.
+        int writer_end = ::open((m_dir + "/fifo").c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer_end, 0);
+        ASSERT_EQ(::write(writer_end, dictionary_xml, std::strlen(dictionary_xml)), ssize_t(std::strlen(dictionary_xml)));
+        EXPECT_FALSE(read_file(m_dir + "/fifo"));
+        ::close(writer_end);
+    }
     EXPECT_FALSE(read_file("/dev/zero")) << "a device never ends";
     EXPECT_FALSE(read_file(empty));
     EXPECT_FALSE(read_file(list + "/child"));

@@ -36,18 +36,21 @@ int stat_descriptor(int fd, struct stat& info) {
 #endif
 }
 
-}  // namespace
-
-std::uint8_t* FileBytes::reserve(std::size_t size) {
-    if (size <= inline_size) return m_inline.data();
-    m_heap.reset(new std::uint8_t[size]);
-    return m_heap.get();
+// Positioned, so that only seekable files can be read at all: a pipe, FIFO, socket
+// or terminal answers ESPIPE, a directory EISDIR.
+ssize_t read_at(int fd, std::uint8_t* into, std::size_t wanted, std::size_t offset) {
+    while (true) {
+        ssize_t got = ::pread(fd, into, wanted, off_t(offset));
+        if (got >= 0 || errno != EINTR) return got;
+    }
 }
+
+}  // namespace
 
 bool FileBytes::read(const std::string& host_path, std::size_t max_bytes) {
     m_size = 0;
     if (host_path.empty()) return false;
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat refuses it next.
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; its read is refused next.
     Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) return false;
     return read_open(fd.get(), max_bytes);
@@ -56,15 +59,29 @@ bool FileBytes::read(const std::string& host_path, std::size_t max_bytes) {
 bool FileBytes::read_open(int fd, std::size_t max_bytes) {
     m_size = 0;
     if (fd < 0) return false;
+
+    // The usual small file takes one read and no fstat: a short read is its end.
+    ssize_t first = read_at(fd, m_inline.data(), inline_size, 0);
+    if (first <= 0 || std::size_t(first) > max_bytes) return false;
+    if (std::size_t(first) < inline_size) {
+        m_data = m_inline.data();
+        m_size = std::size_t(first);
+        return true;
+    }
+
+    // A full buffer: only a regular file goes on (a device may never end), and only
+    // one that fits.
     struct stat info;
     if (stat_descriptor(fd, info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (info.st_size <= 0 || std::uint64_t(info.st_size) > max_bytes) return false;
 
     // Room for one byte more than fstat promised shows a file that grew meanwhile.
-    std::size_t expected = std::size_t(info.st_size);
+    std::size_t expected = std::size_t(info.st_size) > inline_size ? std::size_t(info.st_size) : inline_size;
     std::size_t room = expected + 1;
-    m_data = reserve(room);
-    std::size_t filled = 0;
+    std::size_t filled = inline_size;
+    m_heap.reset(new std::uint8_t[room]);
+    std::memcpy(m_heap.get(), m_inline.data(), filled);
+    m_data = m_heap.get();
     while (true) {
         if (filled == room) {
             if (filled > max_bytes) return false;
@@ -76,17 +93,14 @@ bool FileBytes::read_open(int fd, std::size_t max_bytes) {
             room = larger;
         }
         std::size_t wanted = room - filled;
-        ssize_t got = ::read(fd, m_data + filled, wanted);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        ssize_t got = read_at(fd, m_data + filled, wanted, filled);
+        if (got < 0) return false;
         if (got == 0) break;
         filled += std::size_t(got);
         // A regular file reads short only at its end: no second read to learn that.
         if (std::size_t(got) < wanted && filled == expected) break;
     }
-    if (filled == 0) return false;
+    if (filled > max_bytes) return false;
     m_size = filled;
     return true;
 }
