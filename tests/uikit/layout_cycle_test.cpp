@@ -107,6 +107,36 @@ TEST_F(LayoutCycle, HiddenWindowsWaitAndLayoutIfNeededRunsAtOnce) {
     EXPECT_EQ(g_trace, (std::vector<long>{3, 1}));
 }
 
+// The pass goes down only where a view is marked; a marked view reaches it from
+// wherever it joins a window, also through a superview that keeps setNeedsLayout
+// to itself, and a mark deep in one subtree leaves its siblings alone.
+TEST_F(LayoutCycle, MarksAreFoundWhereverTheirViewsGo) {
+    Ref<> away = make_window(CGRectMake(0, 0, 100, 100));
+    send(away, "setHidden:"_sel, YES);
+    Ref<> moving = tracing_view(5, CGRectZero);
+    Ref<> inner = tracing_view(6, CGRectZero);
+    add(away, moving);
+    add(moving, inner);
+    uikit_control::run_layout_pass();
+    EXPECT_TRUE(g_trace.empty()) << "a hidden window waits";
+
+    Class silent = make_subclass("UIView", "SilentLayoutView");
+    add_method(silent, "setNeedsLayout"_sel, +[](id, SEL) {});
+    objc_registerClassPair(silent);
+    Ref<> host = adopt(send<id>(send<id>(silent, "alloc"_sel), "initWithFrame:"_sel, CGRectZero));
+    add(child, host);
+    Ref<> sibling = tracing_view(7, CGRectZero);
+    add(parent, sibling);
+    uikit_control::run_layout_pass();
+    g_trace.clear();
+
+    turn([&] { add(host, moving); });
+    EXPECT_EQ(g_trace, (std::vector<long>{5, 6}));
+    g_trace.clear();
+    turn([&] { send(inner, "setNeedsLayout"_sel); });
+    EXPECT_EQ(g_trace, (std::vector<long>{6}));
+}
+
 TEST(TurnPool, EachTurnDrainsItsAutoreleasePool) {
     std::int64_t during = -1;
     turn([&] {

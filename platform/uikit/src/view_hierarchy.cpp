@@ -11,6 +11,7 @@
 #include "foundation_bridge.h"
 #include "gesture_arbiter.h"
 #include "view_hierarchy.h"
+#include "view_layout.h"
 #include "view_state.h"
 
 namespace uikit_impl {
@@ -105,6 +106,7 @@ void insert_subview(id self, id view, std::size_t index, const char* selector) {
     auto& list = state.subviews;
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), keep);
     moving.superview = self;
+    note_subview_added(view);
     if (old_window != new_window) send_did_move_to_window(view, old_window);
     objc::send(view, "didMoveToSuperview"_sel);
     objc::send(self, "didAddSubview:"_sel, view);

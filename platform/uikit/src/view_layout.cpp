@@ -67,15 +67,37 @@ void resize_subviews(id view, CGSize old_size) {
 
 void note_layout_needed() { g_layout_pending = true; }
 
+namespace {
+
+// Marks the path from `view` up; an ancestor already marked has its own path marked.
+void mark_path_up(id view) {
+    for (id v = view; v; v = view_state(v).superview) {
+        ViewState& state = view_state(v);
+        if (state.subtree_needs_layout) return;
+        state.subtree_needs_layout = true;
+    }
+}
+
+}  // namespace
+
+void note_subview_added(id view) {
+    if (view_state(view).subtree_needs_layout) mark_path_up(view_state(view).superview);
+}
+
 void layout_subtree(id view) {
     Ref<> keep(view);
     ViewState& state = view_state(view);
+    // Cleared first: whatever this pass marks below marks the path again.
+    state.subtree_needs_layout = false;
     if (state.needs_layout) {
         state.needs_layout = false;
         objc::send(view, "layoutSubviews"_sel);
     }
-    const std::vector<Ref<>> subviews = view_state(view).subviews;
-    for (const Ref<>& sub : subviews)
+    // Only the subviews on a marked path, held: a layoutSubviews may change the tree.
+    std::vector<Ref<>> marked;
+    for (const Ref<>& sub : view_state(view).subviews)
+        if (view_state(sub).subtree_needs_layout) marked.push_back(sub);
+    for (const Ref<>& sub : marked)
         if (view_state(sub).superview == view) layout_subtree(sub);
 }
 
@@ -109,6 +131,7 @@ namespace {
 
 void set_needs_layout(id self, SEL) {
     view_state(self).needs_layout = true;
+    mark_path_up(self);
     g_layout_pending = true;
 }
 

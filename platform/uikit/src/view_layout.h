@@ -18,6 +18,9 @@ void run_layout_pass();
 void layout_subtree(id view);
 // Something new may need layout (a window was shown).
 void note_layout_needed();
+// `view` joined a new superview: if anything in it needs layout, the new ancestors
+// lead the layout pass to it.
+void note_subview_added(id view);
 
 // Installs the turn observer: an autorelease pool around each main-queue turn and
 // the layout pass at its end.

@@ -30,6 +30,9 @@ struct ViewState {
     bool autoresizes_subviews = true;
     bool translates_autoresizing_mask = true;
     bool needs_layout = false;
+    // This view or one below it needs layout, so the layout pass goes down here;
+    // whenever it is set, it is set on every ancestor too.
+    bool subtree_needs_layout = false;
     long tag = 0;
     unsigned long autoresizing_mask = 0;
     std::vector<Ref<>> constraints;           // held here, solved for direct subviews
