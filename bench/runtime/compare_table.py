@@ -38,6 +38,7 @@ GOALS = [
     ("send_cached_instance", "reference", 0.6),
     ("send_nil", "reference", 0.2),
     ("send_class_method", "send_cached_instance", 1.05),
+    ("objc_getClass", "reference", 1.0),
 ]
 
 
