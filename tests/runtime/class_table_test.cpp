@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "test_classes.h"
 
 using namespace objc;
@@ -16,6 +22,51 @@ TEST(ClassTable, ClassesAreFoundByNameOnceRegistered) {
     EXPECT_EQ(objc_allocateClassPair(objc_getClass("NSObject"), name.c_str(), 0), nullptr) << "a name is taken once";
     EXPECT_EQ(objc_getClass("NoSuchClassAnywhere"), nullptr);
     EXPECT_EQ(objc_getClass(nullptr), nullptr);
+}
+
+// Lookups take no lock: they run while other threads register classes and the
+// table grows under them, and find every class registered before they began.
+TEST(ClassTable, LookupsRaceRegistrationsAndGrowth) {
+    std::vector<std::string> early;
+    for (int i = 0; i < 100; ++i) {
+        early.push_back(unique_class_name("Early"));
+        objc_registerClassPair(objc_allocateClassPair(objc_getClass("NSObject"), early.back().c_str(), 0));
+    }
+    std::atomic<bool> registering{true};
+    std::atomic<int> misses{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            do {
+                for (const std::string& name : early)
+                    if (!objc_getClass(name.c_str())) ++misses;
+                if (objc_getClass("NoSuchClassAnywhere")) ++misses;
+            } while (registering);
+        });
+    std::vector<std::pair<std::string, Class>> late;
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = unique_class_name("Late");
+        Class cls = objc_allocateClassPair(objc_getClass("NSObject"), name.c_str(), 0);
+        objc_registerClassPair(cls);
+        late.emplace_back(name, cls);
+    }
+    registering = false;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(misses, 0);
+    for (const auto& [name, cls] : late) EXPECT_EQ(objc_getClass(name.c_str()), cls) << name;
+}
+
+// Two classes allocated under one name before either is registered: the name finds
+// the one registered last.
+TEST(ClassTable, ANameRegisteredTwiceFindsTheLaterClass) {
+    std::string name = unique_class_name("Twice");
+    Class first = objc_allocateClassPair(objc_getClass("NSObject"), name.c_str(), 0);
+    Class second = objc_allocateClassPair(objc_getClass("NSObject"), name.c_str(), 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    objc_registerClassPair(first);
+    objc_registerClassPair(second);
+    EXPECT_EQ(objc_getClass(name.c_str()), second);
 }
 
 TEST(ClassTable, MetaclassesFollowThePlatformShape) {

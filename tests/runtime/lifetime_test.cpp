@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "objc/runtime_control.h"
 #include "test_classes.h"
 
@@ -85,6 +88,62 @@ TEST(Lifetime, WeakReferencesReadNilOnceTheObjectIsGone) {
     }
     EXPECT_EQ(weak.get(), nullptr);
     EXPECT_EQ(objc_loadWeak(nullptr), nil);
+}
+
+namespace {
+
+id g_dying_weak = nullptr;
+id g_stored_while_dying = reinterpret_cast<id>(1);
+void weakly_storing_dealloc(id self, SEL sel) {
+    g_stored_while_dying = objc_storeWeak(&g_dying_weak, self);
+    send_super(objc_getClass(class_getName(object_getClass(self))), self, sel);
+}
+
+}  // namespace
+
+// A weakly referenced object keeps its count and is disposed as any other; one
+// that is already going takes no weak reference; and a weak store racing the other
+// owner's last release on another thread never leaves a location pointing at it.
+TEST(Lifetime, WeakReferencesAndTheLastReleaseOnAnyThread) {
+    Class cls = make_class("WeakRace");
+    add_method(cls, "dealloc"_sel, &counting_dealloc);
+    objc_registerClassPair(cls);
+    {
+        Ref<> object = make(cls);
+        WeakRef<objc_object> weak = object.get();
+        EXPECT_EQ(objc_retainCount(object), 1) << "the weak bit is no reference";
+        Ref<> second = object;
+        EXPECT_EQ(objc_retainCount(object), 2);
+    }
+    EXPECT_EQ(g_deallocs, 1);
+
+    Class dying = make_class("WeakDying");
+    add_method(dying, "dealloc"_sel, &weakly_storing_dealloc);
+    objc_registerClassPair(dying);
+    make(dying);
+    EXPECT_EQ(g_stored_while_dying, nil);
+    EXPECT_EQ(g_dying_weak, nil);
+
+    constexpr int rounds = 300;
+    for (int i = 0; i < rounds; ++i) {
+        id object = send<id>(send<id>(cls, "alloc"_sel), "init"_sel);
+        objc_retain(object);  // one reference for each thread
+        id location = nullptr;
+        std::atomic<bool> go{false};
+        std::thread other([&] {
+            while (!go) {
+            }
+            objc_storeWeak(&location, object);
+            objc_release(object);
+        });
+        go = true;
+        objc_release(object);
+        other.join();
+        EXPECT_EQ(objc_loadWeak(&location), nil) << i;
+        objc_destroyWeak(&location);
+    }
+    EXPECT_EQ(g_deallocs, 1 + rounds);
+    EXPECT_EQ(live_instance_count(cls), 0);
 }
 
 TEST(Lifetime, ClassesAreImmortal) {

@@ -9,7 +9,7 @@
 #include "number_state.h"
 #include "opaque_state.h"
 #include "string_state.h"
-#include "utf8.h"
+#include "text_encoding.h"
 
 namespace foundation {
 

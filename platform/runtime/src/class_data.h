@@ -68,6 +68,9 @@ struct ClassData {
     std::vector<std::unique_ptr<objc_ivar>> ivars;
     // This class's own storage blocks, in layout order.
     std::vector<StorageBlock> storage;
+    // Every block an instance holds, the root class's first: the superclass's list
+    // and then `storage`, set when the class is registered (no block is added after).
+    std::vector<StorageBlock> instance_storage;
     // Read without the lock on every slow-path send; written under the initialize lock.
     std::atomic<InitializeState> initialize_state{InitializeState::not_started};
     // Live instances whose class is exactly this one (any thread, relaxed).

@@ -2,10 +2,11 @@
 // root class has that root class as its superclass and itself as its class, so
 // class objects answer the root class's instance methods, as on the platform.
 
-#include <shared_mutex>
-#include <string_view>
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "class_data.h"
 #include "objc/runtime_control.h"
@@ -14,16 +15,30 @@ namespace objc::detail {
 
 namespace {
 
-// Looked up by name on every objc_getClass, so it has its own reader-writer lock and
-// finds a C string without building a std::string.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+// Classes by name, read without a lock on every objc_getClass. The table is open
+// addressing over slots that are filled once and never emptied (classes are never
+// unregistered); a reader loads the published table and probes it. A writer, under
+// the runtime lock, fills a slot's class and hash before its name, which readers
+// load first, so a name seen comes with its class. When the table would be over
+// half full, a doubled copy is published and the old one kept for good, since a
+// reader may still be probing it: all the tables together take at most twice the
+// last one's room.
+struct NameSlot {
+    std::atomic<const char*> name{nullptr};  // the class's own name, stable for the process
+    std::atomic<std::size_t> hash{0};
+    std::atomic<Class> cls{nullptr};
+};
+
+struct NameTable {
+    explicit NameTable(std::size_t capacity) : mask(capacity - 1), slots(new NameSlot[capacity]) {}
+    std::size_t mask;  // capacity - 1, capacity a power of two
+    std::unique_ptr<NameSlot[]> slots;
+    std::size_t used = 0;  // written under the runtime lock only
 };
 
 struct ClassNames {
-    std::shared_mutex lock;
-    std::unordered_map<std::string, Class, NameHash, std::equal_to<>> by_name;
+    std::atomic<NameTable*> current{new NameTable(256)};
+    std::vector<std::unique_ptr<NameTable>> retired;  // under the runtime lock
 };
 
 ClassNames& class_names_table() {
@@ -31,11 +46,61 @@ ClassNames& class_names_table() {
     return *table;
 }
 
-Class find_class_named(std::string_view name) {
+// FNV-1a.
+std::size_t name_hash(const char* name) {
+    std::size_t hash = 14695981039346656037ull;
+    for (const char* p = name; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    return hash;
+}
+
+Class find_class_named(const char* name) {
+    std::size_t hash = name_hash(name);
+    const NameTable* table = class_names_table().current.load(std::memory_order_acquire);
+    for (std::size_t i = hash & table->mask;; i = (i + 1) & table->mask) {
+        const NameSlot& slot = table->slots[i];
+        const char* stored = slot.name.load(std::memory_order_acquire);
+        if (!stored) return nullptr;
+        if (slot.hash.load(std::memory_order_relaxed) == hash && std::strcmp(stored, name) == 0)
+            return slot.cls.load(std::memory_order_relaxed);
+    }
+}
+
+// Caller holds runtime_lock(). A name registered again (two classes allocated under
+// one name before either was registered) now finds the later class.
+void insert_locked(NameTable& table, const char* name, std::size_t hash, Class cls) {
+    for (std::size_t i = hash & table.mask;; i = (i + 1) & table.mask) {
+        NameSlot& slot = table.slots[i];
+        const char* stored = slot.name.load(std::memory_order_relaxed);
+        if (!stored) {
+            slot.cls.store(cls, std::memory_order_relaxed);
+            slot.hash.store(hash, std::memory_order_relaxed);
+            slot.name.store(name, std::memory_order_release);
+            ++table.used;
+            return;
+        }
+        if (slot.hash.load(std::memory_order_relaxed) == hash && std::strcmp(stored, name) == 0) {
+            slot.cls.store(cls, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+void add_class_name_locked(Class cls) {
     ClassNames& names = class_names_table();
-    std::shared_lock guard(names.lock);
-    auto it = names.by_name.find(name);
-    return it == names.by_name.end() ? nullptr : it->second;
+    NameTable* table = names.current.load(std::memory_order_relaxed);
+    const char* name = cls->data->name.c_str();
+    std::size_t hash = name_hash(name);
+    if ((table->used + 1) * 2 > table->mask + 1) {
+        auto grown = std::make_unique<NameTable>((table->mask + 1) * 2);
+        for (std::size_t i = 0; i <= table->mask; ++i)
+            if (const char* stored = table->slots[i].name.load(std::memory_order_relaxed))
+                insert_locked(*grown, stored, table->slots[i].hash.load(std::memory_order_relaxed),
+                              table->slots[i].cls.load(std::memory_order_relaxed));
+        names.retired.emplace_back(table);
+        table = grown.release();
+        names.current.store(table, std::memory_order_release);
+    }
+    insert_locked(*table, name, hash, cls);
 }
 
 Class make_class_object(const char* name, bool is_meta) {
@@ -105,11 +170,10 @@ void objc_registerClassPair(Class cls) {
         if (cls->data->registered) return;
         cls->data->registered = true;
         cls->isa->data->registered = true;
-        {
-            ClassNames& names = class_names_table();
-            std::unique_lock names_guard(names.lock);
-            names.by_name[cls->data->name] = cls;
-        }
+        std::vector<StorageBlock>& blocks = cls->data->instance_storage;
+        if (cls->superclass) blocks = cls->superclass->data->instance_storage;
+        blocks.insert(blocks.end(), cls->data->storage.begin(), cls->data->storage.end());
+        add_class_name_locked(cls);
         all_classes_locked().push_back(cls);
         all_classes_locked().push_back(cls->isa);
     }

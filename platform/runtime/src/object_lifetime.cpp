@@ -5,7 +5,6 @@
 // the last strong reference goes, weak references are cleared and the object is
 // sent -dealloc, whose root implementation disposes it.
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -18,28 +17,24 @@ using namespace objc::detail;
 
 namespace {
 
-std::vector<Class> chain_root_first(Class cls) {
-    std::vector<Class> chain;
-    for (Class c = cls; c; c = c->superclass) chain.push_back(c);
-    std::reverse(chain.begin(), chain.end());
-    return chain;
-}
+// Instances aligned no more strictly than operator new's default take the plain
+// allocation, which costs less than an aligned one.
+bool over_aligned(const ClassData& data) { return data.alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__; }
 
 }  // namespace
 
 id class_createInstance(Class cls, std::size_t extra_bytes) {
     if (!cls || cls->data->is_meta) return nullptr;
-    if (!cls->data->registered)
-        platform::fatal("objc", std::string("instance of ") + cls->data->name + " created before it was registered");
-    std::size_t size = cls->data->instance_size + extra_bytes;
-    std::size_t alignment = std::max<std::size_t>(cls->data->alignment, alignof(std::max_align_t));
-    void* memory = ::operator new(size, std::align_val_t(alignment));
+    const ClassData& data = *cls->data;
+    if (!data.registered)
+        platform::fatal("objc", std::string("instance of ") + data.name + " created before it was registered");
+    std::size_t size = data.instance_size + extra_bytes;
+    void* memory = over_aligned(data) ? ::operator new(size, std::align_val_t(data.alignment)) : ::operator new(size);
     std::memset(memory, 0, size);
     id object = static_cast<id>(memory);
     object->isa = cls;
     new (&object->retain_count) std::atomic<std::int64_t>(1);
-    for (Class c : chain_root_first(cls))
-        for (const StorageBlock& block : c->data->storage) block.construct(reinterpret_cast<char*>(object) + block.offset);
+    for (const StorageBlock& block : data.instance_storage) block.construct(reinterpret_cast<char*>(object) + block.offset);
     cls->data->live.fetch_add(1, std::memory_order_relaxed);
     return object;
 }
@@ -47,14 +42,16 @@ id class_createInstance(Class cls, std::size_t extra_bytes) {
 void object_dispose(id object) {
     if (!object) return;
     Class cls = object->isa;
-    if (cls->data->is_meta || object->retain_count.load() >= immortal_count / 2) return;
+    const ClassData& data = *cls->data;
+    if (data.is_meta || (object->retain_count.load() & objc::strong_count_mask) >= immortal_count / 2) return;
     clear_weak_references(object);
-    for (Class c = cls; c; c = c->superclass)
-        for (auto it = c->data->storage.rbegin(); it != c->data->storage.rend(); ++it)
-            it->destroy(reinterpret_cast<char*>(object) + it->offset);
+    for (auto it = data.instance_storage.rbegin(); it != data.instance_storage.rend(); ++it)
+        it->destroy(reinterpret_cast<char*>(object) + it->offset);
     cls->data->live.fetch_sub(1, std::memory_order_relaxed);
-    std::size_t alignment = std::max<std::size_t>(cls->data->alignment, alignof(std::max_align_t));
-    ::operator delete(static_cast<void*>(object), std::align_val_t(alignment));
+    if (over_aligned(data))
+        ::operator delete(static_cast<void*>(object), std::align_val_t(data.alignment));
+    else
+        ::operator delete(static_cast<void*>(object));
 }
 
 id objc_retain(id object) {
@@ -64,7 +61,9 @@ id objc_retain(id object) {
 
 void objc_release(id object) { release_inline(object); }
 
-std::int64_t objc_retainCount(id object) { return object ? object->retain_count.load(std::memory_order_relaxed) : 0; }
+std::int64_t objc_retainCount(id object) {
+    return object ? object->retain_count.load(std::memory_order_relaxed) & objc::strong_count_mask : 0;
+}
 
 namespace objc::detail {
 

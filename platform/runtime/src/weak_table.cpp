@@ -1,7 +1,7 @@
 // Zeroing weak references: a side table from object to the locations that refer
-// to it weakly. Most objects never appear here; the count keeps disposal cheap.
+// to it weakly. Most objects never appear here; a bit in each object's reference
+// count says whether it ever did, so disposing the others costs no lookup.
 
-#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,7 +14,6 @@ namespace {
 struct WeakTable {
     std::mutex lock;
     std::unordered_map<id, std::unordered_set<id*>> locations;
-    std::atomic<std::size_t> objects{0};
 };
 
 WeakTable& table() {
@@ -28,10 +27,7 @@ void unregister_locked(WeakTable& t, id* location) {
     auto it = t.locations.find(old);
     if (it == t.locations.end()) return;
     it->second.erase(location);
-    if (it->second.empty()) {
-        t.locations.erase(it);
-        t.objects.fetch_sub(1, std::memory_order_relaxed);
-    }
+    if (it->second.empty()) t.locations.erase(it);
 }
 
 }  // namespace
@@ -41,13 +37,14 @@ id objc_storeWeak(id* location, id object) {
     WeakTable& t = table();
     std::lock_guard guard(t.lock);
     unregister_locked(t, location);
-    *location = object;
-    if (object && object->retain_count.load(std::memory_order_relaxed) > 0) {
-        auto [it, inserted] = t.locations.try_emplace(object);
-        if (inserted) t.objects.fetch_add(1, std::memory_order_relaxed);
-        it->second.insert(location);
-    } else {
-        *location = nullptr;
+    *location = nullptr;
+    // The bit goes on before the object's count is looked at: a last release either
+    // comes after it (and its disposal looks here, waiting for this lock) or has
+    // already left no strong reference, and the object is not stored.
+    if (object && (object->retain_count.fetch_or(objc::weakly_referenced, std::memory_order_acq_rel) &
+                   objc::strong_count_mask) > 0) {
+        t.locations[object].insert(location);
+        *location = object;
     }
     return *location;
 }
@@ -70,14 +67,13 @@ void objc_destroyWeak(id* location) {
 namespace objc::detail {
 
 void clear_weak_references(id object) {
+    if (!(object->retain_count.load(std::memory_order_acquire) & objc::weakly_referenced)) return;
     WeakTable& t = table();
-    if (t.objects.load(std::memory_order_relaxed) == 0) return;
     std::lock_guard guard(t.lock);
     auto it = t.locations.find(object);
     if (it == t.locations.end()) return;
     for (id* location : it->second) *location = nullptr;
     t.locations.erase(it);
-    t.objects.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace objc::detail

@@ -21,10 +21,18 @@ struct objc_ivar;
 
 struct objc_object {
     objc_class* isa;
-    // Strong references held on the object; it is disposed when this reaches zero.
-    // Classes and other immortal objects hold a very large count and never reach zero.
+    // Strong references held on the object in the bits below objc::weakly_referenced
+    // (see objc_retainCount); it is disposed when they reach zero. Classes and other
+    // immortal objects hold a very large count and never reach zero.
     std::atomic<std::int64_t> retain_count;
 };
+
+namespace objc {
+// A bit of retain_count, not counted: set for good once a weak reference to the
+// object has been stored, so that disposing any other object skips the weak table.
+inline constexpr std::int64_t weakly_referenced = std::int64_t(1) << 61;
+inline constexpr std::int64_t strong_count_mask = weakly_referenced - 1;
+}  // namespace objc
 
 using id = objc_object*;
 using Class = objc_class*;

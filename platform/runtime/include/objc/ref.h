@@ -26,7 +26,8 @@ inline void retain_inline(id object) {
     if (object) object->retain_count.fetch_add(1, std::memory_order_relaxed);
 }
 inline void release_inline(id object) {
-    if (object && object->retain_count.fetch_sub(1, std::memory_order_acq_rel) == 1) dispose_released(object);
+    if (object && (object->retain_count.fetch_sub(1, std::memory_order_acq_rel) & strong_count_mask) == 1)
+        dispose_released(object);
 }
 }  // namespace objc::detail
 
