@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "class_data.h"
@@ -18,7 +19,7 @@ namespace {
 // Classes by name, read without a lock on every objc_getClass. The table is open
 // addressing over slots that are filled once and never emptied (classes are never
 // unregistered); a reader loads the published table and probes it. A writer, under
-// the runtime lock, fills a slot's class and hash before its name, which readers
+// the runtime lock, fills a slot's class, hash and length before its name, which readers
 // load first, so a name seen comes with its class. When the table would be over
 // half full, a doubled copy is published and the old one kept for good, since a
 // reader may still be probing it: all the tables together take at most twice the
@@ -26,6 +27,7 @@ namespace {
 struct NameSlot {
     std::atomic<const char*> name{nullptr};  // the class's own name, stable for the process
     std::atomic<std::size_t> hash{0};
+    std::atomic<std::size_t> length{0};
     std::atomic<Class> cls{nullptr};
 };
 
@@ -36,49 +38,55 @@ struct NameTable {
     std::size_t used = 0;  // written under the runtime lock only
 };
 
-struct ClassNames {
-    std::atomic<NameTable*> current{new NameTable(256)};
-    std::vector<std::unique_ptr<NameTable>> retired;  // under the runtime lock
-};
+// The published table; null until the first class is registered. Constant-initialised,
+// so a lookup pays no guard for it.
+constinit std::atomic<NameTable*> g_class_names{nullptr};
 
-ClassNames& class_names_table() {
-    static auto* table = new ClassNames;
-    return *table;
+// Tables grown out of, kept for readers still probing them; under the runtime lock.
+std::vector<std::unique_ptr<NameTable>>& retired_name_tables() {
+    static auto* tables = new std::vector<std::unique_ptr<NameTable>>;
+    return *tables;
 }
 
-// FNV-1a.
-std::size_t name_hash(const char* name) {
+// FNV-1a, in the same pass that finds the name's length.
+std::size_t name_hash(const char* name, std::size_t& length) {
     std::size_t hash = 14695981039346656037ull;
-    for (const char* p = name; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    const char* p = name;
+    for (; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    length = std::size_t(p - name);
     return hash;
 }
 
 Class find_class_named(const char* name) {
-    std::size_t hash = name_hash(name);
-    const NameTable* table = class_names_table().current.load(std::memory_order_acquire);
+    const NameTable* table = g_class_names.load(std::memory_order_acquire);
+    if (!table) return nullptr;
+    std::size_t length;
+    std::size_t hash = name_hash(name, length);
     for (std::size_t i = hash & table->mask;; i = (i + 1) & table->mask) {
         const NameSlot& slot = table->slots[i];
         const char* stored = slot.name.load(std::memory_order_acquire);
         if (!stored) return nullptr;
-        if (slot.hash.load(std::memory_order_relaxed) == hash && std::strcmp(stored, name) == 0)
+        if (slot.hash.load(std::memory_order_relaxed) == hash && slot.length.load(std::memory_order_relaxed) == length &&
+            std::memcmp(stored, name, length) == 0)
             return slot.cls.load(std::memory_order_relaxed);
     }
 }
 
 // Caller holds runtime_lock(). A name registered again (two classes allocated under
 // one name before either was registered) now finds the later class.
-void insert_locked(NameTable& table, const char* name, std::size_t hash, Class cls) {
+void insert_locked(NameTable& table, std::string_view name, std::size_t hash, Class cls) {
     for (std::size_t i = hash & table.mask;; i = (i + 1) & table.mask) {
         NameSlot& slot = table.slots[i];
         const char* stored = slot.name.load(std::memory_order_relaxed);
         if (!stored) {
             slot.cls.store(cls, std::memory_order_relaxed);
             slot.hash.store(hash, std::memory_order_relaxed);
-            slot.name.store(name, std::memory_order_release);
+            slot.length.store(name.size(), std::memory_order_relaxed);
+            slot.name.store(name.data(), std::memory_order_release);
             ++table.used;
             return;
         }
-        if (slot.hash.load(std::memory_order_relaxed) == hash && std::strcmp(stored, name) == 0) {
+        if (slot.hash.load(std::memory_order_relaxed) == hash && std::string_view(stored) == name) {
             slot.cls.store(cls, std::memory_order_release);
             return;
         }
@@ -86,19 +94,25 @@ void insert_locked(NameTable& table, const char* name, std::size_t hash, Class c
 }
 
 void add_class_name_locked(Class cls) {
-    ClassNames& names = class_names_table();
-    NameTable* table = names.current.load(std::memory_order_relaxed);
-    const char* name = cls->data->name.c_str();
-    std::size_t hash = name_hash(name);
+    NameTable* table = g_class_names.load(std::memory_order_relaxed);
+    if (!table) {
+        table = new NameTable(256);
+        g_class_names.store(table, std::memory_order_release);
+    }
+    const char* c_name = cls->data->name.c_str();
+    std::size_t length;
+    std::size_t hash = name_hash(c_name, length);
+    std::string_view name(c_name, length);
     if ((table->used + 1) * 2 > table->mask + 1) {
         auto grown = std::make_unique<NameTable>((table->mask + 1) * 2);
         for (std::size_t i = 0; i <= table->mask; ++i)
             if (const char* stored = table->slots[i].name.load(std::memory_order_relaxed))
-                insert_locked(*grown, stored, table->slots[i].hash.load(std::memory_order_relaxed),
+                insert_locked(*grown, std::string_view(stored, table->slots[i].length.load(std::memory_order_relaxed)),
+                              table->slots[i].hash.load(std::memory_order_relaxed),
                               table->slots[i].cls.load(std::memory_order_relaxed));
-        names.retired.emplace_back(table);
+        retired_name_tables().emplace_back(table);
         table = grown.release();
-        names.current.store(table, std::memory_order_release);
+        g_class_names.store(table, std::memory_order_release);
     }
     insert_locked(*table, name, hash, cls);
 }
