@@ -36,14 +36,22 @@ void collect_subtree(id view, std::vector<Ref<>>& out) {
     for (const Ref<>& sub : view_state(view).subviews) collect_subtree(sub, out);
 }
 
-std::vector<Ref<>> subtree_of(id view) {
+// Runs `step` on each view of the subtree, parents first, over a snapshot; a view
+// without subviews, as most that move are, needs none.
+template <class Step>
+void for_subtree(id view, Step step) {
+    if (view_state(view).subviews.empty()) {
+        Ref<> keep(view);
+        step(view);
+        return;
+    }
     std::vector<Ref<>> all;
     collect_subtree(view, all);
-    return all;
+    for (const Ref<>& v : all) step(v.get());
 }
 
 void send_will_move_to_window(id view, id window) {
-    for (const Ref<>& v : subtree_of(view)) objc::send(v, "willMoveToWindow:"_sel, window);
+    for_subtree(view, [window](id v) { objc::send(v, "willMoveToWindow:"_sel, window); });
 }
 
 void send_did_move_to_window(id view, id old_window) {
@@ -51,7 +59,7 @@ void send_did_move_to_window(id view, id old_window) {
         cancel_animations_in_subtree(view);
         gestures::end_gestures_in_subtree(view);
     }
-    for (const Ref<>& v : subtree_of(view)) objc::send(v, "didMoveToWindow"_sel);
+    for_subtree(view, [](id v) { objc::send(v, "didMoveToWindow"_sel); });
 }
 
 // Where `view` is in a subview list, or the list's end when it is not there.
@@ -203,10 +211,7 @@ void hook(id, SEL) {}
 }  // namespace
 
 void cancel_animations_in_subtree(id view) {
-    for (const Ref<>& v : subtree_of(view)) {
-        const ViewState& state = view_state(v);
-        animator::cancel(v, state.layer);
-    }
+    for_subtree(view, [](id v) { animator::cancel(v, view_state(v).layer); });
 }
 
 void install_view_hierarchy_methods(Class cls) {
