@@ -215,6 +215,13 @@ TEST(Array, CopiesEqualityAndConstruction) {
     EXPECT_EQ(send<unsigned long>(send<id>(cls, "arrayWithArray:"_sel, ns::string("no")), "count"_sel), 0u);
     send(built, "addObjectsFromArray:"_sel, built);
     EXPECT_EQ(texts_of(built), (Strings{"a", "1", "a", "1"}));
+
+    Ref<> b = ns::string("b");
+    const id objects[] = {b.get(), nil, fixed.get()};
+    Ref<NSArray> of = ns::array_of(objects);
+    EXPECT_EQ(object_getClass(of), objc_getClass("NSArray"));
+    EXPECT_EQ(send<unsigned long>(of, "count"_sel), 2u) << "nil left out";
+    EXPECT_EQ(send<id>(of, "objectAtIndex:"_sel, 1ul), fixed.get()) << "held, not copied";
 }
 
 TEST(Collections, DescriptionsFollowThePlatformLayout) {

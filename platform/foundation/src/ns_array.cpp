@@ -129,17 +129,21 @@ void register_array() {
 namespace ns {
 
 namespace {
-std::vector<Ref<>> present(std::initializer_list<Ref<>> items) {
+template <class Items>
+std::vector<Ref<>> present(const Items& items) {
     std::vector<Ref<>> kept;
     kept.reserve(items.size());
-    for (const Ref<>& item : items)
-        if (item) kept.push_back(item);
+    for (id item : items)
+        if (item) kept.emplace_back(item);
     return kept;
 }
 }  // namespace
 
 Ref<NSArray> array(std::initializer_list<Ref<>> items) {
     return adopt(static_cast<NSArray*>(foundation::make_array(foundation::array_class(), present(items))));
+}
+Ref<NSArray> array_of(std::span<const id> objects) {
+    return adopt(static_cast<NSArray*>(foundation::make_array(foundation::array_class(), present(objects))));
 }
 Ref<NSMutableArray> mutable_array(std::initializer_list<Ref<>> items) {
     return adopt(static_cast<NSMutableArray*>(foundation::make_array(foundation::mutable_array_class(), present(items))));

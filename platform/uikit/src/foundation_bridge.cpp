@@ -6,11 +6,7 @@
 
 namespace uikit_impl {
 
-id make_array(const std::vector<id>& objects) {
-    Ref<NSMutableArray> list = ns::mutable_array();
-    for (id object : objects) objc::send(list.get(), "addObject:"_sel, object);
-    return objc_autorelease(objc::send<id>(list.get(), "copy"_sel));
-}
+id make_array(const std::vector<id>& objects) { return objc_autorelease(ns::array_of(objects).take()); }
 
 std::vector<id> array_elements(id array) {
     std::vector<id> elements;

@@ -18,6 +18,8 @@
 
 #include <initializer_list>
 
+#include <span>
+
 #include "Foundation/NSObjCRuntime.h"
 
 struct NSArray : NSObject {};
@@ -27,6 +29,8 @@ namespace ns {
 
 // Nil items are left out.
 PLATFORM_API Ref<NSArray> array(std::initializer_list<Ref<>> items = {});
+// An array of the objects in order, nil ones left out, made in one step.
+PLATFORM_API Ref<NSArray> array_of(std::span<const id> objects);
 PLATFORM_API Ref<NSMutableArray> mutable_array(std::initializer_list<Ref<>> items = {});
 PLATFORM_API bool is_array(id object);
 
