@@ -20,15 +20,16 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # (goal, what is measured, what it is compared with, largest allowed ratio). A
 # comparison with None is a budget in nanoseconds. The names are the benchmarks'
 # own: bench_product's, bench_plist's, and bench_render's real product screen
-# (BM_RenderScreen) beside the plain cairo frame of the same rectangles
-# (BM_PlainCairoFrame).
+# (product_screen) beside the plain cairo frame of its rectangles
+# (plain_cairo_frame), and the same screen with extreme geometry added.
 GOALS = [
     ("P2 scaled layout pass <= 1.25 x libplist read", "layout_pass/scaled", "libplist_read", 1.25),
     ("P2 resized layout pass <= 1.25 x libplist read", "layout_pass/resized", "libplist_read", 1.25),
     ("P3 stretch movement turn <= 1.5 x layout pass", "stretch_step", "layout_pass/scaled", 1.5),
     ("P4 32-window broadcast <= 50 x libplist read", "notify_update_layers/32", "libplist_read", 50.0),
-    ("P6 product screen <= 1.5 x plain cairo frame", "BM_RenderScreen", "BM_PlainCairoFrame", 1.5),
-    ("P6 one live frame within 8 ms", "BM_RenderScreen", None, 8e6),
+    ("P6 product screen <= 1.5 x plain cairo frame", "product_screen", "plain_cairo_frame", 1.5),
+    ("P6 one live frame within 8 ms", "product_screen", None, 8e6),
+    ("huge-geometry screen within 8 ms", "huge_geometry_screen", None, 8e6),
 ] + [
     (f"P8 {name} read <= 1.15 x libplist read", f"read_file/{name}", f"libplist_read/{name}", 1.15)
     for name in ("scale_modes_xml", "scale_modes_binary", "theme_xml", "theme_binary")
