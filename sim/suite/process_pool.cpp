@@ -14,6 +14,8 @@
 #include <map>
 #include <thread>
 
+#include "runner/interrupts.h"
+
 namespace sim::suite {
 
 namespace {
@@ -24,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // In the child: its streams, then the work. Never returns.
 [[noreturn]] void run_child(const Job& job) noexcept {
+    // The caller's folder is the caller's to remove; the child guards its own root.
+    runner::interrupts::unguard_root();
     int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int out = ::open(job.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int err = ::open(job.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runner/interrupts.h"
+
 namespace sim::suite {
 
 namespace fs = std::filesystem;
@@ -26,6 +28,8 @@ std::optional<WorkFolder> WorkFolder::make(const std::optional<fs::path>& given,
         *error = "cannot make a temporary folder in " + base.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
+    // An interrupted matrix or suite removes it too (runner/interrupts.h).
+    runner::interrupts::guard_root(pattern);
     return WorkFolder(pattern, true);
 }
 
@@ -35,6 +39,7 @@ WorkFolder::WorkFolder(WorkFolder&& other) noexcept : m_path(std::move(other.m_p
 
 WorkFolder::~WorkFolder() {
     if (!m_temporary) return;
+    runner::interrupts::unguard_root();
     std::error_code ec;
     fs::remove_all(m_path, ec);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The folder a matrix or a suite keeps its runs in: the one given with --out (made
-// when missing, kept), or a fresh temporary one, removed with the WorkFolder.
+// when missing, kept), or a fresh temporary one, removed with the WorkFolder or
+// when the run is interrupted (runner/interrupts.h; one such folder at a time).
 //
 // Thread rule: one owner.
 
