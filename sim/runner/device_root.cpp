@@ -126,7 +126,7 @@ std::optional<std::string> template_problem(const fs::path& template_dir) {
     return std::nullopt;
 }
 
-std::optional<DeviceRoot> DeviceRoot::make_fresh(const fs::path& template_dir, std::string* error) {
+std::optional<DeviceRoot> DeviceRoot::make_fresh(const fs::path& template_dir, std::string* error, Lifetime lifetime) {
     if (auto problem = template_problem(template_dir)) {
         *error = *problem;
         return std::nullopt;
@@ -143,10 +143,18 @@ std::optional<DeviceRoot> DeviceRoot::make_fresh(const fs::path& template_dir, s
     }
     DeviceRoot root(fs::path(buffer.data()), true);
     interrupts::guard_root(root.m_path);
+    // A kept root stops being guarded as it becomes whole: the marker that makes it
+    // a device root and the end of the guard come under one blocking of the
+    // signals, so an interrupt finds either a half-made folder to remove or a kept
+    // root to leave.
+    std::optional<interrupts::Held> held;
+    if (lifetime == Lifetime::kept) held.emplace();
     if (auto problem = fill(template_dir, root.m_path)) {
         *error = *problem;
         return std::nullopt;  // the destructor removes the half-made folder
     }
+    if (lifetime == Lifetime::kept) root.keep();
+    held.reset();
     if (!root.open_directory(error)) return std::nullopt;
     return root;
 }

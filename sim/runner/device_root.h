@@ -40,8 +40,11 @@ enum class Libraries { refuse, allow };
 class DeviceRoot {
 public:
     // Nothing, with the reason in *error, when the template is missing or the copy
-    // fails.
-    static std::optional<DeviceRoot> make_fresh(const std::filesystem::path& template_dir, std::string* error);
+    // fails. A kept one stays after the run and after an interrupt from the moment
+    // it is whole.
+    enum class Lifetime { removed, kept };
+    static std::optional<DeviceRoot> make_fresh(const std::filesystem::path& template_dir, std::string* error,
+                                                Lifetime lifetime = Lifetime::removed);
     static std::optional<DeviceRoot> use_existing(const std::filesystem::path& dir,
                                                   const std::filesystem::path& template_dir, std::string* error);
 

@@ -104,6 +104,15 @@ void guard_root(const std::filesystem::path& root) {
 
 void unguard_root() { g_root_set = 0; }
 
+Held::Held() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signo : s_signals) sigaddset(&held, signo);
+    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+Held::~Held() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+
 void set_device_process(pid_t pid) { g_device_process = pid; }
 
 void reset_in_device_process() {

@@ -11,6 +11,7 @@
 // Thread rule: the functions run on the main thread; the handler on whichever
 // thread the signal lands on, reading only what they stored before.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -28,6 +29,19 @@ void set_device_process(pid_t pid);
 // In a device process, before its work: the signals' default actions again, since
 // the root is the supervisor's to remove.
 void reset_in_device_process();
+
+// While one lives, the signals the handler takes wait (on this thread), so a step
+// that must not be cut in two is not.
+class Held {
+public:
+    Held();
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    sigset_t m_previous;
+};
 
 // Removes a folder and everything in it without following symbolic links, with
 // async-signal-safe calls only (as the handler does); false when something stayed.

@@ -65,14 +65,15 @@ bool Session::refused(const Command& command, const std::optional<std::string>& 
 bool Session::prepare() {
     std::string error;
     if (m_options.device_dir) m_root = DeviceRoot::use_existing(*m_options.device_dir, m_options.template_dir, &error);
-    else m_root = DeviceRoot::make_fresh(m_options.template_dir, &error);
+    else
+        m_root = DeviceRoot::make_fresh(m_options.template_dir, &error,
+                                        m_options.keep ? DeviceRoot::Lifetime::kept : DeviceRoot::Lifetime::removed);
     if (!m_root) return fail_plain(error);
     std::error_code ec;
     if (!m_root->temporary() && !fs::is_directory(m_root->host_path("/Library/MobileSubstrate/DynamicLibraries"), ec))
         m_err << "vantric-sim: the device root " << m_root->path().string()
               << " has no /Library/MobileSubstrate/DynamicLibraries; the product will not load\n";
     if (m_options.keep && m_root->temporary()) {
-        m_root->keep();
         m_err << "vantric-sim: the device root is kept at " << m_root->path().string() << "\n";
     }
     m_config.root = m_root->path().string();

@@ -8,8 +8,8 @@
 //
 // A layout pass asks the app's split-screen capability, whose override would read
 // the file a second time; while a pass runs, the override answers from the pass's
-// read instead. Nothing outlives the pass. Main thread only (the pass is noted per
-// thread, so a query from elsewhere never sees it).
+// read instead. Nothing outlives the pass. Main thread only (the pass is noted with
+// its thread, so a query from elsewhere never sees it).
 
 #include "objc/objc.h"
 #include "objc/ref.h"
@@ -36,6 +36,7 @@ public:
 private:
     Ref<> m_scale_modes;
     ScaleModePass* m_enclosing;
+    bool m_registered = true;
 };
 
 // The file for a capability query: the running pass's read, or a fresh read
