@@ -21,7 +21,9 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # comparison with None is a budget in nanoseconds. The names are the benchmarks'
 # own: bench_product's, bench_plist's, and bench_render's real product screen
 # (product_screen) beside the plain cairo frame of its rectangles
-# (plain_cairo_frame), and the same screen with extreme geometry added.
+# (plain_cairo_frame), that screen while a window is dragged or stretched, the same
+# screen with extreme geometry added, and bench_serve's frame of the live page at
+# scale 2 (the argument is twice the scale).
 GOALS = [
     ("P2 scaled layout pass <= 1.25 x libplist read", "layout_pass/scaled", "libplist_read", 1.25),
     ("P2 resized layout pass <= 1.25 x libplist read", "layout_pass/resized", "libplist_read", 1.25),
@@ -29,6 +31,9 @@ GOALS = [
     ("P4 32-window broadcast <= 50 x libplist read", "notify_update_layers/32", "libplist_read", 50.0),
     ("P6 product screen <= 1.5 x plain cairo frame", "product_screen", "plain_cairo_frame", 1.5),
     ("P6 one live frame within 8 ms", "product_screen", None, 8e6),
+    ("P6 live frame, a window dragged, within 8 ms", "product_screen_dragged", None, 8e6),
+    ("P6 live frame, a window stretched, within 8 ms", "product_screen_stretched", None, 8e6),
+    ("P6 served frame (drawn and JPEG-encoded) within 8 ms", "BM_ServedFrame/scale_x2:4", None, 8e6),
     ("huge-geometry screen within 8 ms", "huge_geometry_screen", None, 8e6),
 ] + [
     (f"P8 {name} read <= 1.15 x libplist read", f"read_file/{name}", f"libplist_read/{name}", 1.15)

@@ -8,8 +8,8 @@
 # Release build when it does not exist yet (timings need Release or RelWithDebInfo).
 # The runtime's goals, objc_getClass against the GNU Objective-C runtime among them,
 # come from bench/runtime/compare.sh in the same command; the others from
-# bench_product, bench_plist and bench_render (report.py names them); the boot and
-# demo benchmarks are printed alongside. REPETITIONS (default 5) sets how often each
+# bench_product, bench_plist, bench_render and bench_serve (report.py names them);
+# the boot and demo benchmarks are printed alongside. JOBS=N caps the compile jobs. REPETITIONS (default 5) sets how often each
 # benchmark runs: the runs are interleaved in random order and the fastest counts,
 # since a shared machine's slow spells only ever add time. The load average is
 # printed before and after: compare figures of runs at a like load.
@@ -39,7 +39,8 @@ case "$build_type" in
   Release|RelWithDebInfo) ;;
   *) echo "report: $build is a '$build_type' build; timings need Release or RelWithDebInfo" >&2; exit 2 ;;
 esac
-quietly cmake --build "$build" --target bench_product bench_plist bench_render bench_springboard bench_sim
+if [ -n "${JOBS:-}" ]; then export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS; fi
+quietly cmake --build "$build" --target bench_product bench_plist bench_render bench_serve bench_springboard bench_sim
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 run() {
@@ -54,11 +55,12 @@ interleaved=(--benchmark_repetitions="$repetitions" --benchmark_enable_random_in
 run product "$build/bench/product/bench_product" "${interleaved[@]}" --benchmark_min_time=0.2
 run plist "$build/bench/plist/bench_plist" "${interleaved[@]}" --benchmark_min_time=0.2
 run render "$build/bench/render/bench_render" "${interleaved[@]}" --benchmark_min_time=0.2
+run serve "$build/bench/sim/bench_serve" "${interleaved[@]}" --benchmark_min_time=0.2
 run springboard "$build/bench/springboard/bench_springboard"
 run sim "$build/bench/sim/bench_sim"
 
 status=0
-python3 "$here/report.py" "$work"/{product,plist,render,springboard,sim}.json || status=$?
+python3 "$here/report.py" "$work"/{product,plist,render,serve,springboard,sim}.json || status=$?
 [ "$status" -eq 0 ] || [ "$status" -eq 3 ] || exit "$status"
 
 echo

@@ -9,6 +9,12 @@
 //                         the one before
 //   product_screen_cold   the same frame by a new renderer each time (no text
 //                         layouts or app faces kept), as a first screenshot is drawn
+//   product_screen_dragged  a frame of the live device while a person drags a window:
+//                         it moves by a fraction of a point between frames, so its
+//                         app face is drawn anew at its new place within a pixel
+//   product_screen_stretched  a frame while a person stretches a window: its app's
+//                         scene has a new size in every frame, so its face is drawn
+//                         anew at that size
 //   plain_cairo_frame     the yardstick: every rectangle of that screen filled once,
 //                         straight into a cairo image of the same size, with no view
 //                         tree and no text. The rectangles are taken from the live
@@ -24,8 +30,8 @@
 //                         a screenshot that is not drawing
 //
 // Goals (bench/report.sh prints them):
-//   P6  product_screen <= 1.5 x plain_cairo_frame, and product_screen within 8 ms, the
-//       live device's frame budget
+//   P6  product_screen <= 1.5 x plain_cairo_frame, and product_screen, _dragged and
+//       _stretched each within 8 ms, the live device's frame budget
 //   huge_geometry_screen within the same 8 ms: enormous or far geometry costs about
 //       what an ordinary view does
 //
@@ -150,6 +156,7 @@ Ref<> extreme_views_window() {
 
 struct Device {
     std::vector<Shape> plain;
+    std::vector<Ref<>> windows;
     Ref<> huge_window;
     Ref<> extreme;
 
@@ -178,10 +185,9 @@ struct Device {
 
         // Each window is put aside as it opens, so that the next card is not under it.
         huge_window = open(huge_app);
-        std::vector<Ref<>> windows;
         for (int i = 0; i < window_count; ++i) windows.push_back(open(bundle(i)));
         place(huge_window, CGRectMake(200, 300, 150, 400));
-        for (int i = 0; i < window_count; ++i) place(windows[i], CGRectMake(10 + 40 * i, 60 + 150 * i, 195, 448));
+        for (int i = 0; i < window_count; ++i) place(windows[i], home(i));
         extreme = extreme_views_window();
         show_huge(false);
 
@@ -189,6 +195,8 @@ struct Device {
         for (UIWindow* window : uikit_control::visible_windows())
             collect(window, CGAffineTransformIdentity, screen, plain);
     }
+
+    static CGRect home(int i) { return CGRectMake(10 + 40 * i, 60 + 150 * i, 195, 448); }
 
     [[noreturn]] static void fail(const std::string& reason) {
         std::fprintf(stderr, "bench_render: %s\n", reason.c_str());
@@ -264,6 +272,52 @@ void product_screen_cold(benchmark::State& state) {
     }
 }
 BENCHMARK(product_screen_cold)->Unit(benchmark::kMillisecond);
+
+// Frames of a changing screen: `change(n)` before the n-th frame, untimed (the
+// product's part of a touch is bench_product's), then the frame.
+template <typename Change>
+void changing_screen(benchmark::State& state, Change change) {
+    device().show_huge(false);
+    render::ScreenRenderer renderer;
+    benchmark::DoNotOptimize(renderer.render(options()));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(++n);
+        state.ResumeTiming();
+        std::optional<render::Frame> frame = renderer.render(options());
+        benchmark::DoNotOptimize(frame);
+    }
+    change(0);
+}
+
+// The topmost window, moved 0.3 points right and down per frame (back every 20).
+void product_screen_dragged(benchmark::State& state) {
+    const int top = window_count - 1;
+    changing_screen(state, [top](int n) {
+        const CGRect r = Device::home(top);
+        const double by = 0.3 * (n % 20);
+        Device::place(device().windows[top], CGRectOffset(r, by, by));
+    });
+}
+BENCHMARK(product_screen_dragged)->Unit(benchmark::kMillisecond);
+
+// The topmost window's app, a scene of a new size per frame, as a stretch in the
+// resizing layout gives it.
+void product_screen_stretched(benchmark::State& state) {
+    const std::string scene = springboard::default_scene_identifier(bundle(window_count - 1));
+    const std::optional<springboard::SceneInfo> shown = springboard::scene(scene);
+    if (!shown) Device::fail("no scene " + scene);
+    const CGRect full = shown->frame;
+    changing_screen(state, [&](int n) {
+        const double by = 3.0 * (n % 20);
+        if (!springboard::set_scene_frame(scene, CGRectMake(full.origin.x, full.origin.y, full.size.width - by,
+                                                            full.size.height - 2 * by)))
+            Device::fail("cannot resize the scene " + scene);
+        dispatch_control::run_until_idle(10'000 * ms);
+    });
+}
+BENCHMARK(product_screen_stretched)->Unit(benchmark::kMillisecond);
 
 void rounded(cairo_t* cr, const CGRect& r, double radius) {
     const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;

@@ -9,8 +9,8 @@ a shared machine only ever adds time. REFERENCE.jsonl has one object per line,
 {"name": ..., "ns_per_op": ...}, with the names bench_runtime uses; lines starting
 with '#' and blank lines are skipped.
 
-Exits 0 when every goal whose figures are present is met, 3 when one is missed and 2
-on unreadable input.
+Exits 0 when every goal is met, 3 when one is missed or has no figures, and 2 on
+unreadable input.
 """
 
 import json
@@ -116,7 +116,10 @@ def main():
         b = reference.get(name) if against == "reference" else ours.get(against)
         label = f"{name} <= {limit:g} x {against if against != 'reference' else 'reference ' + name}"
         if a is None or b is None:
-            print(f"goal {label}: no figures")
+            # A goal that cannot be judged is not met (e.g. the recorded reference
+            # has no figure for it when gobjc is missing).
+            print(f"goal {label}: no figures MISSED")
+            missed += 1
             continue
         ratio = a / b
         met = ratio <= limit

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app_face.h"
+#include "face_cache.h"
 #include "host_painter.h"
 #include "render_test_support.h"
 #include "springboard/device.h"
@@ -280,6 +282,76 @@ TEST_F(SavedWork, AFaceThatChangesIsTracedAnewAndAFaceGoneIsLetGo) {
     paint(hosts, render::ViewPainter::Hidden::left_out);
     paint(hosts, render::ViewPainter::Hidden::left_out);
     EXPECT_EQ(hosts.faces().kept(), 0u) << "nothing is kept of a face no longer shown";
+}
+
+// The cache on its own: each frame one face, drawn through the cache and traced
+// afresh on whole pixels, where the two must agree exactly. A key that missed what
+// the face depends on would show the face kept from the step before.
+class FaceCacheSteps : public ::testing::Test {
+public:
+    struct Step {
+        const char* name;
+        render::AppLook look;
+        CGSize size;
+        double scale;
+    };
+
+    // Through `cache`, or traced when there is none.
+    Frame draw(const Step& step, render::FaceCache* cache) {
+        std::optional<Frame> frame = Frame::make(400, 900, step.scale);
+        cairo_t* cr = cairo_create(frame->surface());
+        cairo_scale(cr, step.scale, step.scale);
+        if (cache)
+            cache->draw(cr, text, step.look, CGPointMake(10, 20), step.size);
+        else
+            render::draw_app_face(cr, text, step.look, CGPointMake(10, 20), step.size);
+        cairo_destroy(cr);
+        cairo_surface_flush(frame->surface());
+        return std::move(*frame);
+    }
+
+    render::TextPainter text;
+    render::FaceCache faces;
+};
+
+TEST_F(FaceCacheSteps, AFaceIsDrawnAnewWhenItsNameColourSizeOrScaleChanges) {
+    const uikit_control::Rgba blue{0.1, 0.3, 0.9, 1}, pale{0.9, 0.9, 0.6, 1};
+    const Step steps[] = {
+        {"first showing", {"Notes", blue}, {180, 400}, 2},
+        {"unchanged: the kept image", {"Notes", blue}, {180, 400}, 2},
+        {"renamed", {"Notebook", blue}, {180, 400}, 2},
+        {"another colour", {"Notebook", pale}, {180, 400}, 2},
+        {"resized", {"Notebook", pale}, {180, 300}, 2},
+        {"landscape", {"Notebook", pale}, {300, 180}, 2},
+        {"another scale", {"Notebook", pale}, {300, 180}, 1},
+        {"back to the first look", {"Notes", blue}, {180, 400}, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        faces.begin_frame();
+        const Frame cached = draw(step, &faces);
+        const Difference d = difference(cached, draw(step, nullptr));
+        EXPECT_EQ(d.pixels, 0) << "up to " << d.largest;
+        EXPECT_LE(faces.kept(), 2u) << "this frame's face and the one before";
+    }
+    faces.begin_frame();
+    faces.begin_frame();
+    EXPECT_EQ(faces.kept(), 0u);
+}
+
+TEST_F(FaceCacheSteps, FacesBeyondTheBudgetAreTracedNotKept) {
+    const uikit_control::Rgba green{0.2, 0.7, 0.3, 1};
+    const Step one{"one", {"One", green}, {180, 400}, 1}, two{"two", {"Two", green}, {180, 400}, 1};
+    render::FaceCache small(1.5 * 180 * 400);  // room for one face's pixels
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        small.begin_frame();
+        for (const Step* step : {&one, &two}) {
+            const Frame cached = draw(*step, &small);
+            EXPECT_EQ(difference(cached, draw(*step, nullptr)).pixels, 0) << step->name;
+        }
+        EXPECT_EQ(small.kept(), 1u);
+    }
 }
 
 }  // namespace
