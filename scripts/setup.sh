@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config python3 googletest libgtest-dev libgmock-dev
           libbenchmark-dev libplist-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-noto-cjk
           nlohmann-json3-dev libcli11-dev libwebp-dev libxml2-dev libxml2-utils libpcre2-dev
-          libcpp-httplib-dev libturbojpeg0-dev chromium chromium-driver python3-selenium)
+          libcpp-httplib-dev libturbojpeg0-dev libdw-dev chromium chromium-driver python3-selenium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 #include "suite/process_pool.h"
 #include "suite/test_command.h"
 #include "serve/serve_command.h"
+#include "supervise/supervisor.h"
 #include "verbs/scenario_parser.h"
 #include "verbs/scenario_runner.h"
 
@@ -60,10 +61,9 @@ int run_scenario(const sim::verbs::ParseOutcome& parsed, sim::runner::RunOptions
         std::cerr << parsed.error << "\n";
         return 1;
     }
-    sim::verbs::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
-    bool ok = runner.run();
+    int status = sim::supervise::run(*parsed.scenario, std::move(run), std::cout, std::cerr);
     std::cout.flush();
-    return ok ? 0 : 1;
+    return status;
 }
 
 int demo(const sim::cli::Options& options) {
@@ -87,21 +87,25 @@ int shot(const sim::cli::Options& options) {
     }
     sim::runner::RunOptions run = run_options(options, ".");
     run.boot_if_needed = true;
-    sim::verbs::ScenarioRunner runner(*parsed.scenario, std::move(run), std::cout, std::cerr);
-    if (!runner.run()) return 1;
-    std::string stem = options.scenario_path == "-" ? "stdin" : fs::path(options.scenario_path).stem().string();
-    std::string name = options.png_name.value_or(stem + ".png");
-    sim::runner::OutputPath path = runner.output_path(name);
-    if (!path.path) {
-        std::cerr << options.scenario_path << ": --png: " << path.error << "\n";
-        return 1;
-    }
-    if (auto problem = runner.screenshot(*path.path, options.scale)) {
-        std::cerr << options.scenario_path << ": screenshot: " << *problem << "\n";
-        return 1;
-    }
-    std::cout << path.shown.string() << "\n";
-    return 0;
+    // The picture is taken in the device process, after the scenario's lines.
+    auto take_picture = [&options](sim::verbs::ScenarioRunner& runner) {
+        std::string stem = options.scenario_path == "-" ? "stdin" : fs::path(options.scenario_path).stem().string();
+        std::string name = options.png_name.value_or(stem + ".png");
+        sim::runner::OutputPath path = runner.output_path(name);
+        if (!path.path) {
+            std::cerr << options.scenario_path << ": --png: " << path.error << "\n";
+            return 1;
+        }
+        if (auto problem = runner.screenshot(*path.path, options.scale)) {
+            std::cerr << options.scenario_path << ": screenshot: " << *problem << "\n";
+            return 1;
+        }
+        std::cout << path.shown.string() << "\n";
+        return 0;
+    };
+    int status = sim::supervise::run(*parsed.scenario, std::move(run), std::cout, std::cerr, take_picture);
+    std::cout.flush();
+    return status;
 }
 
 int theme_check(const sim::cli::Options& options) {

@@ -65,6 +65,8 @@ std::optional<std::string> copy_template(const fs::path& template_dir, const fs:
     if (ec) return problem(destination);
     for (fs::recursive_directory_iterator it(template_dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path target = destination / fs::relative(it->path(), template_dir);
+        // A fresh device never starts in safe mode, whatever a template holds.
+        if (it.depth() == 0 && it->path().filename() == safe_mode_marker) continue;
         const fs::file_status status = it->symlink_status(ec);
         if (ec) return problem(it->path());
         if (fs::is_symlink(status)) {
@@ -251,7 +253,27 @@ bool DeviceRoot::in_folder(const device::RootDirectory::Entry& entry, const char
 // The marker is found by where the path leads, so that no spelling ("/./") or link
 // reaches it.
 bool DeviceRoot::is_marker(const device::RootDirectory::Entry& entry) const {
-    return entry.name == device_root_marker && in_folder(entry, "/");
+    return (entry.name == device_root_marker || entry.name == safe_mode_marker) && in_folder(entry, "/");
+}
+
+bool DeviceRoot::safe_mode_pending() const {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(m_path / safe_mode_marker, ec));
+}
+
+std::optional<std::string> DeviceRoot::set_safe_mode(bool on) const {
+    const fs::path mark = m_path / safe_mode_marker;
+    std::error_code ec;
+    if (!on) {
+        fs::remove(mark, ec);
+        if (ec) return "cannot remove " + mark.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    std::ofstream file(mark, std::ios::binary | std::ios::trunc);
+    file << "the home screen crashed with libraries loaded: its next boot is in safe mode\n";
+    file.close();
+    if (!file) return "cannot write " + mark.string();
+    return std::nullopt;
 }
 
 std::optional<std::string> DeviceRoot::add_file(const std::string& device_path, const fs::path& host_file,

@@ -32,6 +32,10 @@ namespace sim::runner {
 // The file at the top of every root the simulator filled; scenarios may neither
 // write nor remove it.
 inline constexpr const char* device_root_marker = ".vantric-sim-device";
+// Beside it after the home screen crashed with product libraries loaded: the next
+// boot of the root is in safe mode (and takes the mark away). Scenarios may neither
+// write nor remove it either; `safe-mode on|off` sets it.
+inline constexpr const char* safe_mode_marker = ".vantric-sim-safe-mode";
 
 // Whether `file` may put a library where the loader takes libraries from: a library
 // there is host code that the simulator runs.
@@ -67,6 +71,10 @@ public:
     // Deletes a device file, link or folder; the reason when there is none, it is the
     // root itself, or it cannot.
     std::optional<std::string> remove(const std::string& device_path) const;
+
+    // Whether the next boot is in safe mode; setting it answers the reason it could not.
+    bool safe_mode_pending() const;
+    std::optional<std::string> set_safe_mode(bool on) const;
 
     // The host path a device path names as text, for messages.
     std::filesystem::path host_path(const std::string& device_path) const;

@@ -17,7 +17,9 @@ constexpr const char* s_parts_folder = "parts";
 }  // namespace
 
 // A folder used before starts empty: an old record would read as this run's.
-RunRecorder::RunRecorder(fs::path folder, double picture_scale) : m_folder(std::move(folder)), m_picture_scale(picture_scale) {
+RunRecorder::RunRecorder(fs::path folder, double picture_scale, bool continuing)
+    : m_folder(std::move(folder)), m_picture_scale(picture_scale) {
+    if (continuing) return;
     std::error_code ec;
     fs::remove(m_folder / s_record_name, ec);
     fs::remove_all(m_folder / s_parts_folder, ec);

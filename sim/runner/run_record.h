@@ -34,7 +34,8 @@ namespace sim::runner {
 class RunRecorder {
 public:
     // `picture_scale` above 0 takes a picture at the end of each part, at that scale.
-    RunRecorder(std::filesystem::path folder, double picture_scale);
+    // `continuing`: a later device process of the same run appends to the record.
+    RunRecorder(std::filesystem::path folder, double picture_scale, bool continuing = false);
 
     void expectation(int line, const json::Value* found, const std::optional<std::string>& failure);
     void failure(int line, const std::string& message);

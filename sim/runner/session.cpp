@@ -7,7 +7,10 @@
 #include "UIKit/uikit_control.h"
 #include "dispatch/dispatch_control.h"
 #include "json/json_writer.h"
+#include "runner/crash_reporter.h"
+#include "runner/device_channel.h"
 #include "runner/words.h"
+#include "substrate/loader.h"
 #include "screenshot/screenshot.h"
 
 namespace sim::runner {
@@ -20,7 +23,83 @@ std::string command_word(const Command& command) { return command.source.substr(
 Session::Session(std::string file, RunOptions options, std::ostream& out, std::ostream& err)
     : m_file(std::move(file)), m_options(std::move(options)), m_out(out), m_err(err) {
     if (m_options.summary) m_narrator.emplace(out);
-    if (m_options.record_dir) m_recorder.emplace(*m_options.record_dir, m_options.record_picture_scale);
+    const bool continuing = m_options.resume.has_value();
+    if (m_options.record_dir) m_recorder.emplace(*m_options.record_dir, m_options.record_picture_scale, continuing);
+    if (!continuing) return;
+    const Resume& resume = *m_options.resume;
+    m_clock_offset = resume.clock_ns;
+    m_step = resume.step;
+    m_step_text = resume.step_text;
+    m_step_open = resume.step_open;
+    m_expectation_failed = resume.expectation_failed;
+    m_crash = resume.crash;
+    m_crash_state = resume.crash_state;
+}
+
+json::Value resume_value(const Resume& resume) {
+    json::Value out = json::Value::object();
+    out["from"] = resume.from;
+    out["clock_ns"] = resume.clock_ns;
+    out["step"] = resume.step;
+    out["step_text"] = resume.step_text;
+    out["step_open"] = resume.step_open;
+    out["expectation_failed"] = resume.expectation_failed;
+    out["crash"] = resume.crash ? *resume.crash : json::Value();
+    out["crash_state"] = resume.crash_state;
+    return out;
+}
+
+Resume resume_from(const json::Value& value) {
+    Resume resume;
+    if (!value.is_object()) return resume;
+    resume.from = value.value("from", std::size_t(0));
+    resume.clock_ns = value.value("clock_ns", std::uint64_t(0));
+    resume.step = value.value("step", 0);
+    resume.step_text = value.value("step_text", std::string());
+    resume.step_open = value.value("step_open", false);
+    resume.expectation_failed = value.value("expectation_failed", false);
+    if (value.contains("crash") && value["crash"].is_object()) resume.crash = value["crash"];
+    if (value.contains("crash_state")) resume.crash_state = value["crash_state"];
+    return resume;
+}
+
+json::Value Session::state() const {
+    if (!m_crash) return state::build_state(m_facts);
+    json::Value at_crash = m_crash_state.is_object() ? m_crash_state : json::Value::object();
+    at_crash["crashed"] = true;
+    at_crash["crash"] = *m_crash;
+    return at_crash;
+}
+
+int Session::crash_line() const {
+    if (!m_crash || !m_crash->contains("line") || !(*m_crash)["line"].is_number_integer()) return 0;
+    return (*m_crash)["line"].get<int>();
+}
+
+bool Session::ask_reboot(const Command&) {
+    m_reboot_asked = true;
+    return true;
+}
+
+Resume Session::carry(std::size_t from) const {
+    Resume resume;
+    resume.from = from;
+    resume.clock_ns = m_booted ? dispatch_control::now() - m_facts.boot_time : m_clock_offset;
+    resume.step = m_step;
+    resume.step_text = m_step_text;
+    resume.step_open = m_step_open;
+    resume.expectation_failed = m_expectation_failed;
+    return resume;
+}
+
+bool Session::set_safe_mode(const Command& command, bool on) {
+    if (auto problem = m_root->set_safe_mode(on)) return fail(command, command_word(command) + ": " + *problem);
+    return true;
+}
+
+void Session::report_state() const {
+    if (m_options.channel < 0 || !m_booted) return;
+    device_channel::send(m_options.channel, json::Value{{"state", state()}});
 }
 
 bool Session::fail(const Command& command, const std::string& message) {
@@ -50,6 +129,7 @@ bool Session::expectation(const Command& command, const json::Value* found, cons
     if (!m_options.keep_going) return fail(command, *failure);
     m_err << where << *failure << "\n";
     m_expectation_failed = true;
+    device_channel::send(m_options.channel, json::Value{{"expectationFailed", command.line}});
     return true;
 }
 
@@ -81,7 +161,7 @@ bool Session::prepare() {
 }
 
 bool Session::finish() {
-    if (!m_booted && m_options.boot_if_needed && !boot(nullptr)) return false;
+    if (!m_booted && !crashed() && m_options.boot_if_needed && !boot(nullptr)) return false;
     if (!end_step()) return false;
     end_part();
     if (m_booted && (m_narrator || !m_options.final_state_file.empty()) && !write_final_state()) return false;
@@ -107,16 +187,32 @@ bool Session::write_final_state() {
 
 bool Session::boot(const Command* command) {
     std::string error;
+    // The hooking platform's start after a crash; the boot after it loads again.
+    m_config.safe_mode = m_root->safe_mode_pending();
+    if (m_config.safe_mode) {
+        if (auto problem = m_root->set_safe_mode(false)) return command ? fail(*command, *problem) : fail_plain(*problem);
+    }
+    // The clock goes on from where the device before left it; nothing is queued yet.
+    if (m_clock_offset) dispatch_control::advance(m_clock_offset);
+    crash_reporter::set_library_folder(m_root->host_path(substrate::dynamic_libraries_folder).string(),
+                                       substrate::dynamic_libraries_folder);
     auto report = springboard::boot(m_config, &error);
     if (!report) {
-        if (command) return fail(*command, "boot: " + error);
+        if (command) return fail(*command, command_word(*command) + ": " + error);
         return fail_plain("boot: " + error);
     }
     m_booted = true;
+    m_crash.reset();
     m_facts.os = m_config.os_version;
     m_facts.idiom = m_config.idiom;
-    m_facts.boot_time = dispatch_control::now();
+    m_facts.boot_time = dispatch_control::now() - m_clock_offset;
     m_facts.loaded_libraries = report->loader.loaded;
+    m_facts.safe_mode = report->loader.safe_mode;
+    crash_reporter::set_clock_origin(m_facts.boot_time);
+    json::Value booted = json::Value::object();
+    booted["loadedLibraries"] = report->loader.loaded;
+    booted["safeMode"] = report->loader.safe_mode;
+    device_channel::send(m_options.channel, json::Value{{"booted", booted}});
     // applicationDidFinishLaunching: is queued for this instant; the overlay is up
     // once it has run.
     dispatch_control::run_due();
@@ -131,7 +227,8 @@ bool Session::boot(const Command* command) {
                          std::to_string(m_config.os_version.minor) +
                          (m_config.os_version.patch ? "." + std::to_string(m_config.os_version.patch) : "") + ", " +
                          (m_config.idiom == 1 ? "pad" : "phone") + " " + number_words(screen.size.width) + "x" +
-                         number_words(screen.size.height) + ", loaded " + (libraries.empty() ? "no libraries" : libraries));
+                         number_words(screen.size.height) + ", loaded " + (libraries.empty() ? "no libraries" : libraries) +
+                         (report->loader.safe_mode ? " (safe mode)" : ""));
     }
     return true;
 }

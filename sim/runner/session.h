@@ -31,6 +31,24 @@
 
 namespace sim::runner {
 
+// Where a device process takes up a run that an earlier one began (the supervisor,
+// runner/supervisor.h, starts a device process for each boot): the command to start
+// at, what the run had come to, and after a crash that the scenario foresaw, the
+// report and the state at the crash, which the lines read until a `reboot`.
+struct Resume {
+    std::size_t from = 0;
+    // The state's clock when the device before ended; a boot carries it on.
+    std::uint64_t clock_ns = 0;
+    int step = 0;
+    std::string step_text;
+    bool step_open = false;
+    bool expectation_failed = false;
+    std::optional<json::Value> crash;
+    json::Value crash_state;
+};
+json::Value resume_value(const Resume& resume);
+Resume resume_from(const json::Value& value);
+
 struct RunOptions {
     // Where the files a run writes go; nothing is written anywhere else.
     std::filesystem::path out_dir = ".";
@@ -59,6 +77,10 @@ struct RunOptions {
     // with a picture at the end of each part when the scale is above 0.
     std::optional<std::filesystem::path> record_dir;
     double record_picture_scale = 0;
+    // The device process's channel to its supervisor (runner/device_channel.h), -1
+    // for none, and where it takes up the run.
+    int channel = -1;
+    std::optional<Resume> resume;
 };
 
 class Session {
@@ -100,6 +122,20 @@ public:
     // is the boot line, or null for the boot a screenshot needs.
     bool boot(const scenario::Command* command);
     bool booted() const { return m_booted; }
+    // `reboot` on a running device: its process ends here and the supervisor boots
+    // the next one from this command on (false once reported).
+    bool ask_reboot(const scenario::Command& command);
+    bool reboot_asked() const { return m_reboot_asked; }
+    // Where the next device process takes up the run, after the command at `from`.
+    Resume carry(std::size_t from) const;
+    // After a crash the scenario foresaw: the home screen is gone until a reboot.
+    bool crashed() const { return m_crash.has_value(); }
+    // The crash's line, for messages; 0 when none.
+    int crash_line() const;
+    // The device root's safe-mode mark (`safe-mode on|off`).
+    bool set_safe_mode(const scenario::Command& command, bool on);
+    // After a command that acted: the state, to the supervisor.
+    void report_state() const;
     // The main queue's clock at boot, from which the state's clock counts.
     dispatch_time_t boot_time() const { return m_facts.boot_time; }
 
@@ -114,7 +150,8 @@ public:
     // Starts a step of the story (ending the one before).
     bool begin_step(const std::string& text);
 
-    json::Value state() const { return state::build_state(m_facts); }
+    // The live state; after a crash, the state at the crash with `crashed` and `crash`.
+    json::Value state() const;
     // The host path a file name stands for under the output folder; the reason when
     // it would lead anywhere else (runner/output_paths.h).
     OutputPath output_path(const std::string& name) const;
@@ -149,6 +186,10 @@ private:
     std::unique_ptr<VideoCapture> m_video;
     bool m_expectation_failed = false;
     std::optional<RunRecorder> m_recorder;
+    std::uint64_t m_clock_offset = 0;
+    std::optional<json::Value> m_crash;
+    json::Value m_crash_state;
+    bool m_reboot_asked = false;
 };
 
 // The word a command's line starts with, for its messages.

@@ -344,6 +344,9 @@ Value build_state(const BootFacts& facts) {
     Value libraries = Value::array();
     for (const std::string& path : facts.loaded_libraries) libraries.push_back(path);
     state["loadedLibraries"] = std::move(libraries);
+    state["safeMode"] = facts.safe_mode;
+    state["crashed"] = false;
+    state["crash"] = Value();
 
     state["live"] = live_counts();
     return state;

@@ -30,6 +30,8 @@ struct BootFacts {
     dispatch_time_t boot_time = 0;
     // Device paths of the libraries the loader loaded, in load order.
     std::vector<std::string> loaded_libraries;
+    // The hooking platform started the home screen in safe mode (nothing loaded).
+    bool safe_mode = false;
 };
 
 json::Value build_state(const BootFacts& facts);

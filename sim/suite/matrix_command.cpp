@@ -7,6 +7,7 @@
 #include "suite/contact_sheets.h"
 #include "suite/matrix_table.h"
 #include "suite/work_folder.h"
+#include "supervise/supervisor.h"
 #include "verbs/scenario_parser.h"
 
 namespace sim::suite {
@@ -15,8 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The run's exit status after a crash of the home screen (the supervisor's).
-constexpr int s_crash_status = 3;
+constexpr int s_crash_status = supervise::crashed_exit_status;
 
 std::optional<std::string> write_text(const fs::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "verbs/scenario_runner.h"
+#include "supervise/supervisor.h"
 
 namespace sim::suite {
 
@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The run's exit status after a crash of the home screen (the supervisor's).
-constexpr int s_crash_status = 3;
+constexpr int s_crash_status = supervise::crashed_exit_status;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,8 +85,7 @@ Job system_run_job(const SystemRunSpec& spec) {
         options.libraries = spec.libraries;
         options.record_dir = spec.folder;
         options.record_picture_scale = spec.picture_scale;
-        verbs::ScenarioRunner runner(moved, std::move(options), std::cout, std::cerr);
-        return runner.run() ? 0 : 1;
+        return supervise::run(moved, std::move(options), std::cout, std::cerr);
     };
     return job;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
+#include "runner/device_channel.h"
+#include "verbs/verb_table.h"
+
 namespace sim::verbs {
 
 ScenarioRunner::ScenarioRunner(const scenario::Scenario& scenario, runner::RunOptions options, std::ostream& out,
@@ -25,6 +28,7 @@ bool ScenarioRunner::admitted() {
 }
 
 bool ScenarioRunner::run() {
+    if (m_commands.session().options().resume) return resume();
     if (!admitted()) return false;
     const scenario::System system = scenario::system_of(m_scenario);
     if (auto reason = scenario::excluded_by(m_scenario, system)) {
@@ -33,14 +37,39 @@ bool ScenarioRunner::run() {
     }
     if (m_scenario.commands.empty() && !m_commands.session().options().boot_if_needed) return true;
     if (!m_commands.prepare()) return false;
-    bool ok = run_lines() && m_commands.finish();
+    bool ok = run_lines(0);
+    if (m_commands.session().reboot_asked()) return m_commands.session().end_video() && ok;
+    ok = ok && m_commands.finish();
     // A failed line's video shows how it came to that.
     return m_commands.session().end_video() && ok;
 }
 
-bool ScenarioRunner::run_lines() {
-    for (const scenario::Command& command : m_scenario.commands)
-        if (!m_commands.execute(command)) return false;
+bool ScenarioRunner::resume() {
+    const runner::Resume& resume = *m_commands.session().options().resume;
+    if (!m_commands.prepare()) return false;
+    // The settings the device boots with again; its files stay as the lines left them.
+    for (std::size_t i = 0; i < resume.from && i < m_scenario.commands.size(); ++i) {
+        const scenario::Command& command = m_scenario.commands[i];
+        const VerbRow& row = verb_row(command.verb);
+        if (row.when == When::before_boot && row.effect == Effect::configures && !m_commands.execute(command)) return false;
+    }
+    bool ok = run_lines(resume.from);
+    if (m_commands.session().reboot_asked()) return m_commands.session().end_video() && ok;
+    ok = ok && m_commands.finish();
+    return m_commands.session().end_video() && ok;
+}
+
+bool ScenarioRunner::run_lines(std::size_t from) {
+    runner::Session& session = m_commands.session();
+    const int channel = session.options().channel;
+    for (std::size_t i = from; i < m_scenario.commands.size(); ++i) {
+        runner::device_channel::send(channel, json::Value{{"line", i}});
+        if (!m_commands.execute(m_scenario.commands[i])) return false;
+        if (session.reboot_asked()) {
+            runner::device_channel::send(channel, json::Value{{"reboot", i}, {"carry", runner::resume_value(session.carry(i))}});
+            return true;
+        }
+    }
     return true;
 }
 

@@ -29,11 +29,13 @@ public:
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
-    // Runs every line; true when all ran and every expectation held.
+    // Runs every line; true when all ran and every expectation held. After a
+    // `reboot` on a running device it stops there, true (the supervisor goes on).
     bool run();
 
     // After run(): whether the device booted, and a screenshot of it now.
     bool booted() const { return m_commands.session().booted(); }
+    bool reboot_asked() const { return m_commands.session().reboot_asked(); }
     // Writes a screenshot of the screen now; the reason when it cannot.
     std::optional<std::string> screenshot(const std::filesystem::path& file, double scale) {
         return m_commands.session().screenshot(file, scale);
@@ -45,7 +47,9 @@ private:
     // What the whole scenario shows before anything runs: no boot is an error; an
     // empty scenario, and step screenshots asked of one without steps, are warned of.
     bool admitted();
-    bool run_lines();
+    // A run that an earlier device process began (runner::Resume).
+    bool resume();
+    bool run_lines(std::size_t from);
 
     const scenario::Scenario& m_scenario;
     CommandRunner m_commands;

@@ -234,10 +234,29 @@ const Handlers keepalive{
         },
 };
 
+const Handlers safe_mode{
+    .parse =
+        [](Arguments& a, Command& c) {
+            if (!a.arity(1, 1, "safe-mode on|off")) return false;
+            if (a.arg(0) != "on" && a.arg(0) != "off") return a.fail("safe-mode: \"" + a.arg(0) + "\" is neither on nor off");
+            c.name = a.arg(0);
+            return true;
+        },
+    .run = [](Session& s, const Command& c) { return s.set_safe_mode(c, c.name == "on"); },
+};
+
 const Handlers boot{
     .parse = parse_no_arguments,
     .run = [](Session& s, const Command& c) { return s.boot(&c); },
     .tell = [](const Command&) { return std::string("boot"); },
+};
+
+// On a running device the process ends and the supervisor boots the next one from
+// this line, which then boots it; after a crash it boots here.
+const Handlers reboot{
+    .parse = parse_no_arguments,
+    .run = [](Session& s, const Command& c) { return s.booted() ? s.ask_reboot(c) : s.boot(&c); },
+    .tell = [](const Command&) { return std::string("reboot"); },
 };
 
 }  // namespace sim::verbs::settings

@@ -2,7 +2,7 @@
 
 // The device's settings, gathered before `boot`, its files, changed before or after
 // it, and `boot` itself: os, idiom, only, screen, app, file, remove, without-class,
-// keepalive, boot.
+// keepalive, safe-mode, boot, reboot.
 //
 // Thread rule: main thread only.
 
@@ -10,6 +10,7 @@
 
 namespace sim::verbs::settings {
 
-extern const Handlers os, idiom, only, screen, app, file, remove, without_class, keepalive, boot;
+extern const Handlers os, idiom, only, screen, app, file, remove, without_class, keepalive, safe_mode, boot,
+    reboot;
 
 }  // namespace sim::verbs::settings

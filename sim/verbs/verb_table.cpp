@@ -45,10 +45,19 @@ constexpr VerbRow s_rows[] = {
      {{"without-class NAME", "a home-screen class that does not exist on this device"}}},
     {Verb::keepalive, "keepalive", before_boot, configures, &settings::keepalive,
      {{"keepalive", "the optional FWKeepAliveManager class is present"}}},
+    {Verb::safe_mode, "safe-mode", anywhere, configures, &settings::safe_mode,
+     {{"safe-mode on|off", "whether the device's next boot is in safe mode (no\n"
+                           "library of the dynamic-library folder loaded, a banner\n"
+                           "on the home screen); a crash with libraries loaded\n"
+                           "turns it on for one boot; +0"}}},
     {Verb::boot, "boot", before_boot, boots, &settings::boot,
      {{"boot", "boot the home screen with the product loaded; runs what\n"
                "is due at that instant (the overlay window comes up);\n"
                "the clock reads 0 from here"}}},
+    {Verb::reboot, "reboot", after_boot, boots, &settings::reboot,
+     {{"reboot", "end the home screen and boot it again on the same device\n"
+                 "root (the product loaded again, or nothing in safe mode);\n"
+                 "after a crash, the way on; the clock goes on"}}},
 
     {Verb::wait, "wait", after_boot, acts, &touches::wait,
      {{"wait SECONDS", "+SECONDS (0 to 86400): the only command that lets time\n"

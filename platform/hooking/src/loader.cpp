@@ -61,15 +61,21 @@ std::vector<std::string> library_names(const device::RootDirectory& root) {
 
 void set_log_sink(std::function<void(const std::string&)> sink) { log_sink() = std::move(sink); }
 
-LoadReport load_dynamic_libraries(const ProcessIdentity& process) {
+LoadReport load_dynamic_libraries(const ProcessIdentity& process, LoadMode mode) {
     LoadReport report;
+    report.safe_mode = mode == LoadMode::safe;
     const device::RootDirectory* root = device::root_directory();
     if (!root) {
         log("no device root: nothing loaded");
         return report;
     }
+    if (report.safe_mode) log("safe mode: no library of " + std::string(dynamic_libraries_folder) + " is loaded");
     for (const std::string& name : library_names(*root)) {
         std::string device_path = std::string(dynamic_libraries_folder) + "/" + name;
+        if (report.safe_mode) {
+            report.skipped.push_back(device_path);
+            continue;
+        }
         std::string stem = name.substr(0, name.size() - std::string(".dylib").size());
         std::string filter_path = std::string(dynamic_libraries_folder) + "/" + stem + ".plist";
         switch (detail::evaluate_filter(*root, filter_path, process)) {

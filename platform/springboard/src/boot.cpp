@@ -91,7 +91,8 @@ std::optional<BootReport> boot(const DeviceConfig& config, std::string* error) {
     device::set_root(config.root);
 
     BootReport report;
-    report.loader = substrate::load_dynamic_libraries(config.process);
+    report.loader = substrate::load_dynamic_libraries(
+        config.process, config.safe_mode ? substrate::LoadMode::safe : substrate::LoadMode::normal);
     report.registered_classes = std::move(registration.registered);
     report.absent_classes = std::move(registration.left_out);
 

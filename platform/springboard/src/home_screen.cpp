@@ -1,7 +1,8 @@
-// The home-screen window: level 0, the wallpaper as its background, the status bar
-// and the dock, and one icon per app in a grid of rows, in the configured order (4
-// columns on a phone, 6 on a pad). The icons come last, so that where many rows
-// reach the dock the icons stay above it and take the touches.
+// The home-screen window: level 0, the wallpaper as its background, the status bar,
+// the dock (and in safe mode the hooking platform's banner), and one icon per app in
+// a grid of rows, in the configured order (4 columns on a phone, 6 on a pad). The
+// icons come last, so that where many rows reach the dock the icons stay above it
+// and take the touches.
 
 #include "home_screen.h"
 
@@ -49,6 +50,7 @@ void show_home_screen() {
     objc::send(window, "setBackgroundColor:"_sel, ui_color(0.11, 0.17, 0.30, 1));
     add_status_bar(window, m.screen_size, m.config.idiom);
     add_dock(window, m.screen_size, m.config.idiom);
+    if (m.config.safe_mode) add_safe_mode_banner(window, m.screen_size, m.config.idiom);
     if (classes().icon_view) {
         for (std::size_t i = 0; i < m.apps.size(); ++i) {
             Ref<> icon = adopt(make_icon_view(i, icon_frame(i, m.screen_size, m.config.idiom)));

@@ -32,6 +32,11 @@ std::string status_bar_time(std::uint64_t clock_ns);
 id status_bar_view();
 id status_bar_time_label();
 
+// The hooking platform's safe-mode banner under the status bar (safe_mode_banner.cpp),
+// shown when the device booted in safe mode; it takes no touches.
+void add_safe_mode_banner(id window, CGSize screen, long idiom);
+id safe_mode_banner_view();
+
 // The dock along the bottom of `window` (dock.cpp): four icons of the device's own
 // apps, which take touches and do nothing.
 struct DockApp {

@@ -13,6 +13,9 @@
 // "Classes" (class names that must exist), each a list; "Mode" "Any" lets one match
 // suffice, otherwise every listed kind must match one of its entries. No plist, or
 // a plist without "Filter", loads the library; a plist that cannot be read skips it.
+//
+// In safe mode (the platform's start after a crash of the process) the loader loads
+// nothing from the folder: every library there is reported as skipped.
 
 #include <functional>
 #include <string>
@@ -32,12 +35,15 @@ struct LoadReport {
     std::vector<std::string> filtered_out;  // the filter did not match
     std::vector<std::string> skipped;      // the filter could not be read
     std::vector<std::string> failed;       // the library would not load; with the reason
+    bool safe_mode = false;
 };
+
+enum class LoadMode { normal, safe };
 
 inline constexpr const char* dynamic_libraries_folder = "/Library/MobileSubstrate/DynamicLibraries";
 
 // Runs the loader once for this process. Messages go to the log sink.
-PLATFORM_API LoadReport load_dynamic_libraries(const ProcessIdentity& process);
+PLATFORM_API LoadReport load_dynamic_libraries(const ProcessIdentity& process, LoadMode mode = LoadMode::normal);
 
 // Where the loader's messages go (default: standard error, prefixed "substrate: ").
 PLATFORM_API void set_log_sink(std::function<void(const std::string&)> sink);

@@ -81,6 +81,9 @@ struct DeviceConfig {
     // An existing host directory that stands for the device's "/".
     std::string root;
     substrate::ProcessIdentity process{{"com.apple.springboard"}, "SpringBoard"};
+    // The hooking platform's start after a crash: no library of the dynamic-library
+    // folder is loaded, and the home screen shows the safe-mode banner.
+    bool safe_mode = false;
 };
 
 struct BootReport {
