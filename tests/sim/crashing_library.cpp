@@ -1,0 +1,23 @@
+// A library of the dynamic-library folder that crashes the home screen as it is
+// loaded, the way VANTRIC_TEST_CRASH asks: "segv" writes to an unmapped address,
+// "abort" aborts, anything else does nothing.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void write_unmapped() {
+    volatile std::uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
+
+__attribute__((constructor)) void crash_as_asked() {
+    const char* kind = std::getenv("VANTRIC_TEST_CRASH");
+    if (!kind) return;
+    if (std::strcmp(kind, "segv") == 0) write_unmapped();
+    if (std::strcmp(kind, "abort") == 0) std::abort();
+}
+
+}  // namespace
