@@ -32,6 +32,7 @@ constexpr unsigned s_report_seconds = 30;
 int g_channel = -1;
 std::string g_host_folder;
 std::string g_device_folder;
+std::vector<std::string> g_loaded;
 std::atomic<std::uint64_t> g_origin{0};
 std::atomic<bool> g_clock_set{false};
 std::atomic_flag g_reporting = ATOMIC_FLAG_INIT;
@@ -100,6 +101,7 @@ std::vector<backtrace::Frame> stopped_frames(std::uintptr_t fault_pc) {
     report["library"] = library;
     report["clock"] = g_clock_set ? json::Value(static_cast<double>(dispatch_control::now() - g_origin) / 1e9) : json::Value();
     report["backtrace"] = std::move(frames);
+    report["loadedLibraries"] = g_loaded;
     device_channel::send(g_channel, json::Value{{"crash", report}});
     std::fflush(stdout);
     std::fflush(stderr);
@@ -168,6 +170,8 @@ void set_library_folder(const std::string& host_folder, const std::string& devic
     g_host_folder = std::filesystem::weakly_canonical(host_folder, ec).string();
     g_device_folder = device_folder;
 }
+
+void set_loaded_libraries(const std::vector<std::string>& device_paths) { g_loaded = device_paths; }
 
 void set_clock_origin(std::uint64_t origin_ns) {
     g_origin = origin_ns;

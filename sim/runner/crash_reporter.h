@@ -11,6 +11,7 @@
 //   library     the device path of the library of the dynamic-library folder whose
 //               code was running (its innermost frame), null when none was
 //   clock       seconds on the state's clock, null before boot
+//   loadedLibraries   the device paths the loader loaded at boot
 //   backtrace   [{function, file, line, image, library, address}], innermost
 //               first, from the frame that stopped (the reporter's own left out)
 // and then the exit status device_crashed_exit. The supervisor adds the scenario's
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim::runner::crash_reporter {
 
@@ -35,5 +37,6 @@ void install(int channel);
 void set_library_folder(const std::string& host_folder, const std::string& device_folder);
 // The main queue's clock reading that the state's clock counts from.
 void set_clock_origin(std::uint64_t origin_ns);
+void set_loaded_libraries(const std::vector<std::string>& device_paths);
 
 }  // namespace sim::runner::crash_reporter

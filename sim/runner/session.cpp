@@ -209,6 +209,7 @@ bool Session::boot(const Command* command) {
     m_facts.loaded_libraries = report->loader.loaded;
     m_facts.safe_mode = report->loader.safe_mode;
     crash_reporter::set_clock_origin(m_facts.boot_time);
+    crash_reporter::set_loaded_libraries(report->loader.loaded);
     json::Value booted = json::Value::object();
     booted["loadedLibraries"] = report->loader.loaded;
     booted["safeMode"] = report->loader.safe_mode;

@@ -1,14 +1,20 @@
 #include "serve/serve_command.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <ostream>
 
 #include "json/json_writer.h"
+#include "runner/crash_reporter.h"
+#include "runner/device_channel.h"
+#include "supervise/crash_report.h"
 #include "serve/link.h"
 #include "serve/live_device.h"
 #include "serve/web_server.h"
@@ -52,13 +58,24 @@ void forward_stop(int) {
     ::_exit(status);
 }
 
-// A device process: its link goes to the web server, then it runs the device.
+// Closes every descriptor from 3 on but the two kept.
+void close_all_but(int kept_a, int kept_b) {
+    const unsigned low = static_cast<unsigned>(std::min(kept_a, kept_b));
+    const unsigned high = static_cast<unsigned>(std::max(kept_a, kept_b));
+    if (low > 3) ::close_range(3, low - 1, 0);
+    if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+    ::close_range(high + 1, ~0u, 0);
+}
+
+// A device process: its link goes to the web server, then it runs the device. A
+// crash is reported on `crashes` (runner/crash_reporter.h).
 [[noreturn]] void device_process(const scenario::Scenario& scenario, const ServeOptions& options, int supervisor,
-                                 int launch) {
+                                 int launch, int crashes) {
     ::signal(SIGINT, SIG_IGN);
-    // Nothing of the supervisor's but the standard streams and the socket stays open.
-    ::close_range(3, static_cast<unsigned>(supervisor) - 1, 0);
-    ::close_range(static_cast<unsigned>(supervisor) + 1, ~0u, 0);
+    // Nothing of the supervisor's but the standard streams, the socket and the
+    // crash channel stays open.
+    close_all_but(supervisor, crashes);
+    runner::crash_reporter::install(crashes);
     int pair[2];
     if (!make_socket_pair(pair, false)) ::_exit(boot_failed);
     if (!send_descriptor(supervisor, pair[1], json::write(json::Value{{"device", launch}}, json::Style::compact)))
@@ -89,8 +106,8 @@ void forward_stop(int) {
     ::_exit(status);
 }
 
-// What became of a device process, for the page.
-json::Value ending(int launch, int wait_status) {
+// What became of a device process, for the page; a crash's report merged in.
+json::Value ending(int launch, int wait_status, const std::optional<json::Value>& crash) {
     json::Value out = json::Value::object();
     out["launch"] = launch;
     if (WIFEXITED(wait_status)) {
@@ -105,7 +122,21 @@ json::Value ending(int launch, int wait_status) {
         out["how"] = "crashed";
         out["reason"] = std::string("the home screen died of signal ") + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
     }
+    if (crash) {
+        out["how"] = "crashed";
+        for (const auto& [key, value] : crash->items())
+            if (key != "file" && key != "line" && key != "source") out[key] = value;
+    }
     return out;
+}
+
+// The device's crash report, if it made one before it ended.
+std::optional<json::Value> read_crash(int fd) {
+    std::optional<json::Value> crash;
+    runner::device_channel::Reader reader(fd);
+    while (auto message = reader.next())
+        if (message->contains("crash")) crash = (*message)["crash"];
+    return crash;
 }
 
 }  // namespace
@@ -158,15 +189,37 @@ int serve(const scenario::Scenario& scenario, ServeOptions options, std::ostream
     for (int launch = 0;; ++launch) {
         out.flush();
         err.flush();
+        int crashes[2] = {-1, -1};
+        if (::pipe2(crashes, O_CLOEXEC) != 0) {
+            err << "vantric-sim serve: cannot make the crash channel: " << std::strerror(errno) << "\n";
+            break;
+        }
         const pid_t device = ::fork();
-        if (device == 0) device_process(scenario, options, supervisor, launch);
+        if (device == 0) {
+            ::close(crashes[0]);
+            device_process(scenario, options, supervisor, launch, crashes[1]);
+        }
+        ::close(crashes[1]);
         int status = 0;
-        if (device < 0) status = boot_failed << 8;
-        else
+        std::optional<json::Value> crash;
+        if (device < 0) {
+            status = boot_failed << 8;
+        } else {
+            crash = read_crash(crashes[0]);
             while (::waitpid(device, &status, 0) < 0 && errno == EINTR) {
             }
-        json::Value ended = ending(launch, status);
-        if (ended.value("how", "") == "crashed") err << "vantric-sim serve: " << ended.value("reason", "") << "\n";
+        }
+        ::close(crashes[0]);
+        std::optional<json::Value> report;
+        if (crash) {
+            report = supervise::crash_report(crash, "", scenario.file, nullptr);
+            // The next start of the device, after a crash with libraries loaded, is
+            // in safe mode, as the hooking platform brings the home screen back.
+            if (supervise::libraries_were_loaded(*report) && !root_holder.root().set_safe_mode(true)) (*report)["safeModeNext"] = true;
+        }
+        json::Value ended = ending(launch, status, report);
+        if (report) err << "vantric-sim serve: " << supervise::crash_message(*report);
+        else if (ended.value("how", "") == "crashed") err << "vantric-sim serve: " << ended.value("reason", "") << "\n";
         const bool sent = send_descriptor(supervisor, -1, json::write(json::Value{{"ended", ended}}, json::Style::compact));
         if (!sent || ended.value("how", "") == "stopped") break;
         // The web server says when the next one starts: at once for a restart, when

@@ -34,7 +34,14 @@ json::Value crash_report(const std::optional<json::Value>& device, const std::st
     for (const char* key : {"library", "signal", "clock"})
         report[key] = device && device->contains(key) ? (*device)[key] : json::Value();
     report["backtrace"] = device && device->contains("backtrace") ? (*device)["backtrace"] : json::Value::array();
+    report["loadedLibraries"] =
+        device && device->contains("loadedLibraries") ? (*device)["loadedLibraries"] : json::Value::array();
     return report;
+}
+
+bool libraries_were_loaded(const json::Value& report) {
+    if (report.contains("library") && report["library"].is_string()) return true;  // one crashed while loading
+    return report.contains("loadedLibraries") && report["loadedLibraries"].is_array() && !report["loadedLibraries"].empty();
 }
 
 std::string crash_headline(const json::Value& report) {

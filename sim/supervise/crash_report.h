@@ -27,6 +27,10 @@ std::string crash_message(const json::Value& report);
 // Its first line alone.
 std::string crash_headline(const json::Value& report);
 
+// Whether libraries of the dynamic-library folder were loaded when it crashed, or
+// one was being loaded.
+bool libraries_were_loaded(const json::Value& report);
+
 // Whether the scenario foresaw a crash before `next`: an expect of `crashed` or
 // of `crash` and what lies under it.
 bool foresees_crash(const scenario::Command& next);

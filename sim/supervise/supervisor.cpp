@@ -159,9 +159,9 @@ private:
         const std::size_t at = progress.line.value_or(m_resume ? m_resume->from : 0);
         const scenario::Command* command = at < commands.size() ? &commands[at] : nullptr;
         json::Value report = crash_report(progress.crash, ending_words(wait_status), m_scenario.file, command);
-        const bool loaded = progress.booted && (*progress.booted)["loadedLibraries"].is_array() &&
-                            !(*progress.booted)["loadedLibraries"].empty();
-        report["loadedLibraries"] = progress.booted ? (*progress.booted)["loadedLibraries"] : json::Value::array();
+        // A process that died without a report told its libraries at boot.
+        if (!progress.crash && progress.booted) report["loadedLibraries"] = (*progress.booted)["loadedLibraries"];
+        const bool loaded = libraries_were_loaded(report);
         bool safe_next = m_root->safe_mode_pending();
         if (loaded) {
             if (auto problem = m_root->set_safe_mode(true)) m_err << "vantric-sim: " << *problem << "\n";
