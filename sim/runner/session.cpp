@@ -236,8 +236,14 @@ bool Session::boot(const Command* command) {
 
 bool Session::start_video() {
     if (!m_options.video) return true;
+    VideoOptions video = *m_options.video;
+    const fs::path part = video_part_file(video.file);
+    std::error_code ec;
+    // A part is this run's only when a device process of it rebooted.
+    if (m_options.resume && fs::is_regular_file(part, ec)) video.earlier = part;
+    else fs::remove(part, ec);
     std::string error;
-    m_video = VideoCapture::start(*m_options.video, dispatch_control::now(), &error);
+    m_video = VideoCapture::start(video, dispatch_control::now(), &error);
     if (!m_video) return fail_plain("video: " + error);
     m_video->set_caption(caption());
     m_video->take_frame(dispatch_control::now());
@@ -248,8 +254,15 @@ bool Session::start_video() {
 bool Session::end_video() {
     if (!m_video) return true;
     std::unique_ptr<VideoCapture> video = std::move(m_video);
+    const fs::path part = video_part_file(video->options().file);
+    if (m_reboot_asked) {
+        if (auto problem = video->finish_part(dispatch_control::now(), part)) return fail_plain("video: " + *problem);
+        return true;
+    }
     drawing::RecordingSummary summary;
     if (auto problem = video->finish(dispatch_control::now(), &summary)) return fail_plain("video: " + *problem);
+    std::error_code ec;
+    fs::remove(part, ec);
     const std::string path = video->options().file.string();
     if (m_narrator)
         m_narrator->note("video: " + path + " (" + std::to_string(summary.frames) + " frames, " +

@@ -26,7 +26,8 @@ std::unique_ptr<VideoCapture> VideoCapture::start(const VideoOptions& options, d
     std::string reason;
     const drawing::Module* module = screenshot::drawing_module(&reason);
     if (!module) return fail(reason);
-    drawing::Recording* recording = module->start_recording({options.scale, options.real_time, options.caption}, &reason);
+    drawing::Recording* recording =
+        module->start_recording({options.scale, options.real_time, options.caption, options.earlier.string()}, &reason);
     if (!recording) return fail(reason);
     return std::unique_ptr<VideoCapture>(new VideoCapture(options, module, recording, origin));
 }
@@ -62,7 +63,22 @@ void VideoCapture::take_frame(dispatch_time_t now) {
     while (frame_time(m_taken) <= now) ++m_taken;
 }
 
+fs::path video_part_file(const fs::path& video_file) {
+    fs::path part = video_file;
+    part += ".part";
+    return part;
+}
+
+std::optional<std::string> VideoCapture::finish_part(dispatch_time_t now, const fs::path& file) {
+    return end(now, nullptr, file, true);
+}
+
 std::optional<std::string> VideoCapture::finish(dispatch_time_t now, drawing::RecordingSummary* summary) {
+    return end(now, summary, m_options.file, false);
+}
+
+std::optional<std::string> VideoCapture::end(dispatch_time_t now, drawing::RecordingSummary* summary, const fs::path& file,
+                                             bool part) {
     if (frame_sink() == this) set_frame_sink(nullptr);
     if (!m_recording) return "the video is finished";
     // What the last commands did at this instant shows too.
@@ -73,8 +89,8 @@ std::optional<std::string> VideoCapture::finish(dispatch_time_t now, drawing::Re
         return "a frame at " + std::to_string(static_cast<double>(*m_last_time - m_origin) / 1e9) + " s: " + *m_problem;
     }
     std::error_code ec;
-    if (!m_options.file.parent_path().empty()) fs::create_directories(m_options.file.parent_path(), ec);
-    if (auto problem = m_module->finish_recording(recording, now, m_options.file.string(), summary)) return problem;
+    if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
+    if (auto problem = m_module->finish_recording(recording, now, file.string(), summary, part)) return problem;
     return std::nullopt;
 }
 

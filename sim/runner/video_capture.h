@@ -32,7 +32,13 @@ struct VideoOptions {
     bool real_time = false;
     bool caption = false;
     double scale = 1;
+    // The part an earlier device process of the run left (a reboot): the video
+    // goes on from it.
+    std::filesystem::path earlier;
 };
+
+// Where a device process that reboots leaves its part of the video.
+std::filesystem::path video_part_file(const std::filesystem::path& video_file);
 
 inline constexpr double min_video_fps = 1;
 inline constexpr double max_video_fps = 60;
@@ -58,6 +64,8 @@ public:
     // Takes a last frame at `now` (the end of the run), ends the video there and writes the file (its folder made); the reason when any
     // frame or the file failed.
     std::optional<std::string> finish(dispatch_time_t now, drawing::RecordingSummary* summary);
+    // Ends it as a part that the next device process takes up, into `file`.
+    std::optional<std::string> finish_part(dispatch_time_t now, const std::filesystem::path& file);
 
     const VideoOptions& options() const { return m_options; }
     std::size_t frames_taken() const { return m_taken; }
@@ -66,6 +74,8 @@ private:
     VideoCapture(const VideoOptions& options, const drawing::Module* module, drawing::Recording* recording,
                  dispatch_time_t origin);
     dispatch_time_t frame_time(std::size_t index) const;
+    std::optional<std::string> end(dispatch_time_t now, drawing::RecordingSummary* summary,
+                                   const std::filesystem::path& file, bool part);
     void take(dispatch_time_t now);
 
     VideoOptions m_options;

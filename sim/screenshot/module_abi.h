@@ -23,6 +23,10 @@ struct RecordingSettings {
     double scale = 1;  // pixels per point
     bool real_time = false;
     bool caption = false;  // a strip below the screen with the caption of each frame
+    // A part an earlier process recorded (finished as a part): its frames open this
+    // recording, which goes on from where the part ended, whatever the clock's
+    // reading at its first frame. Empty for none.
+    std::string earlier;
 };
 
 struct RecordingSummary {
@@ -75,9 +79,10 @@ struct Module {
     // Draws the screen as it shows at `time_ns` and adds it.
     std::optional<std::string> (*record_frame)(Recording* recording, std::uint64_t time_ns, const std::string& caption);
     // Ends the video at `end_ns` and writes it to `path` (an animated WebP); the
-    // recording is gone afterwards, whatever the answer.
+    // recording is gone afterwards, whatever the answer. A part ends without the
+    // rest at the end, for a later recording to take up (`earlier`).
     std::optional<std::string> (*finish_recording)(Recording* recording, std::uint64_t end_ns, const std::string& path,
-                                                   RecordingSummary* summary);
+                                                   RecordingSummary* summary, bool part);
     // Ends a recording without writing it.
     void (*discard_recording)(Recording* recording);
     // Composes the tiles into one PNG at `path`.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ struct Recording {
     render::ScreenRenderer renderer;
     // Made with the first picture, whose size every later one has.
     std::unique_ptr<render::VideoEncoder> encoder;
+    // Added to every instant: an earlier part's end less this recording's first.
+    std::int64_t shift_ns = 0;
 };
 
 }  // namespace sim::drawing
@@ -52,6 +55,25 @@ Recording* start_recording(const RecordingSettings& settings, std::string* error
     return recording.release();
 }
 
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The earlier part's pictures, each at the instant it began in the part; the
+// recording goes on from the part's end.
+std::optional<std::string> take_up_earlier(Recording* r, std::uint64_t first_ns) {
+    std::optional<render::DecodedVideo> video = render::decode_video(read_bytes(r->settings.earlier));
+    if (!video || video->frames.empty()) return "the earlier part of the video " + r->settings.earlier + " cannot be read";
+    for (const render::DecodedFrame& frame : video->frames) {
+        const auto start_ns = static_cast<std::uint64_t>(frame.end_ms - frame.duration_ms) * 1'000'000;
+        if (auto problem = r->encoder->add(frame.picture, start_ns)) return "the earlier part of the video: " + *problem;
+    }
+    const auto end_ns = static_cast<std::int64_t>(video->frames.back().end_ms) * 1'000'000;
+    r->shift_ns = end_ns - static_cast<std::int64_t>(first_ns);
+    return std::nullopt;
+}
+
 std::optional<std::string> record_frame(Recording* r, std::uint64_t time_ns, const std::string& caption) {
     render::RenderOptions options;
     options.scale = r->settings.scale;
@@ -67,8 +89,10 @@ std::optional<std::string> record_frame(Recording* r, std::uint64_t time_ns, con
         std::string error;
         r->encoder = render::VideoEncoder::make(video, &error);
         if (!r->encoder) return error;
+        if (!r->settings.earlier.empty())
+            if (auto problem = take_up_earlier(r, time_ns)) return problem;
     }
-    return r->encoder->add(*picture, time_ns);
+    return r->encoder->add(*picture, static_cast<std::uint64_t>(static_cast<std::int64_t>(time_ns) + r->shift_ns));
 }
 
 std::optional<std::string> write_file(const std::string& path, const std::string& bytes) {
@@ -80,11 +104,12 @@ std::optional<std::string> write_file(const std::string& path, const std::string
 }
 
 std::optional<std::string> finish_recording(Recording* r, std::uint64_t end_ns, const std::string& path,
-                                            RecordingSummary* summary) {
+                                            RecordingSummary* summary, bool part) {
     std::unique_ptr<Recording> recording(r);
     if (!recording->encoder) return "the video has no picture";
     std::string bytes;
-    if (auto problem = recording->encoder->finish(end_ns, &bytes)) return problem;
+    const auto shifted = static_cast<std::uint64_t>(static_cast<std::int64_t>(end_ns) + recording->shift_ns);
+    if (auto problem = recording->encoder->finish(shifted, &bytes, !part)) return problem;
     if (summary) {
         const render::VideoSummary& s = recording->encoder->summary();
         const render::VideoSettings& v = recording->encoder->settings();

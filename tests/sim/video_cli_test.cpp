@@ -87,6 +87,22 @@ TEST_F(SimVideo, AKnownScenarioGivesItsFramesAndTimes) {
     }
 }
 
+TEST_F(SimVideo, ARebootKeepsRecordingInTheSameVideo) {
+    // The home screen and the switcher half a second each, then the home screen
+    // again after the reboot for 1.5 s, in one video as long as the run.
+    write("reboot.scenario",
+          "app com.example.notes \"Notes\" running\n"
+          "boot\nwait 0.5\nswitcher\nwait 0.5\nreboot\nwait 1.5\n");
+    sim_test::Outcome run = sim({"run", "reboot.scenario", "--video", "out/reboot.webp", "--real-time"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "out/reboot.webp\n");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "out/reboot.webp.part"));
+    render::DecodedVideo video = decoded(m_dir / "out/reboot.webp");
+    EXPECT_NEAR(video.frames.back().end_ms, 2500, 40) << testing::PrintToString(durations(video));
+    EXPECT_FALSE(same_picture(shown_at(video, 250), shown_at(video, 750)));
+    EXPECT_TRUE(same_picture(shown_at(video, 250), shown_at(video, 1250)));
+}
+
 TEST_F(SimVideo, TheMinimiseAnimationShowsInBetweenFrames) {
     // The tap's touch-up at 0.95 s minimises with a 0.2 s animation.
     write("minimise.scenario",

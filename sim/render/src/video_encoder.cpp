@@ -141,12 +141,12 @@ std::optional<std::string> VideoEncoder::add(const Frame& picture, std::uint64_t
     return std::nullopt;
 }
 
-std::optional<std::string> VideoEncoder::finish(std::uint64_t end_ns, std::string* bytes) {
+std::optional<std::string> VideoEncoder::finish(std::uint64_t end_ns, std::string* bytes, bool hold_end) {
     if (m_finished) return "the video is finished";
     m_finished = true;
     if (!has_pictures()) return "the video has no picture";
     end_ns = std::max(end_ns, m_last_ns);
-    const std::uint64_t end_video_ns = m_video_ns + std::max(shown_ns(end_ns), m_settings.end_hold_ns);
+    const std::uint64_t end_video_ns = m_video_ns + std::max(shown_ns(end_ns), hold_end ? m_settings.end_hold_ns : 0);
     Encoder& e = *m_encoder;
     const int end_ms = std::max(milliseconds(end_video_ns), e.last_ms + 1);
     if (!WebPAnimEncoderAdd(e.anim, nullptr, end_ms, nullptr)) return e.error();

@@ -65,8 +65,9 @@ public:
     std::optional<std::string> add(const Frame& picture, std::uint64_t time_ns);
     // Ends the video at `end_ns` (taken as the last picture's instant when earlier)
     // and gives the file's bytes; the reason when there is no picture or the
-    // encoder fails. Nothing is taken after it.
-    std::optional<std::string> finish(std::uint64_t end_ns, std::string* bytes);
+    // encoder fails. Nothing is taken after it. Without `hold_end` the last picture
+    // ends at `end_ns`: a part that a later recording takes up (it rests nowhere).
+    std::optional<std::string> finish(std::uint64_t end_ns, std::string* bytes, bool hold_end = true);
 
     const VideoSummary& summary() const { return m_summary; }
     const VideoSettings& settings() const { return m_settings; }
