@@ -64,7 +64,8 @@ Runs the scenario on a fresh device; "-" reads it from the standard input (host
 paths then count from the current folder). A scenario is UTF-8 text in a regular
 file, up to 1 MiB. Exit status 0 when every line ran and every expect held, 1
 otherwise (with FILE:LINE: what is wrong on standard error), 2 for a bad command
-line.
+line, 3 when the home screen crashed where the scenario did not foresee it (see
+crashes below).
 
 options:
   --out DIR           where files named in the scenario go (default: the current
@@ -75,6 +76,26 @@ options:
   --video OUT.webp    record the run from its boot as an animated WebP (path as given,
                       relative to the current folder), and print its path
   --caption           with --video: a strip below the screen with the current step
+)";
+
+constexpr const char* s_crashes = R"(
+crashes and safe mode:
+  Each boot of the device runs in a process of its own. When the home screen
+  crashes (an unrecognised selector, a raised exception, a non-finite frame, a send
+  with the wrong signature, a fatal signal), the run stops at that line with
+    FILE:LINE: the home screen crashed: REASON
+  and the last frames of the product's libraries under it; --out gets crash.json
+  (the reason, the library whose code was running, the symbolised backtrace, the
+  clock, the line) and crash-state.json (the state after the last line that
+  acted), and the exit status is 3. When the next line is an `expect` of `crashed`
+  or `crash...`, the scenario foresaw it: `expect`, `state`, `step`, `file`,
+  `remove` and `safe-mode` lines then read the state at the crash (`crashed` true,
+  `crash` the report) until `reboot` boots the device again; other lines fail.
+  After a crash with libraries of the dynamic-library folder loaded, the next boot
+  of that device root (a `reboot`, or the next run with --device) is in safe mode:
+  nothing of the folder is loaded, `safeMode` is true and the home screen shows a
+  banner; the boot after it loads them again. `safe-mode off` before a boot
+  cancels it; a fresh device never starts in safe mode.
 )";
 
 constexpr const char* s_video_options = R"(
@@ -548,7 +569,8 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
 std::optional<std::string> help_text(std::string_view command) {
     if (command.empty()) return std::string(s_overview);
     if (command == "run")
-        return std::string(s_run) + s_allow_libraries + s_video_options + s_device_options + verbs::language_help();
+        return std::string(s_run) + s_allow_libraries + s_video_options + s_device_options + s_crashes +
+               verbs::language_help();
     if (command == "demo") return std::string(s_demo) + s_video_options + s_device_options;
     if (command == "shot") return std::string(s_shot) + s_device_options + verbs::language_help();
     if (command == "info") return std::string(s_info);
