@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace sim::serve {
 
@@ -90,8 +91,9 @@ bool send_descriptor(int socket, int fd, std::string_view note) {
 
 int receive_descriptor(int socket, std::string* note) {
     char control[CMSG_SPACE(sizeof(int))] = {};
-    char text[4096];
-    iovec part{text, sizeof text};
+    // A note may carry a crash report with its backtrace.
+    std::vector<char> text(max_note_size);
+    iovec part{text.data(), text.size()};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
@@ -104,7 +106,8 @@ int receive_descriptor(int socket, std::string* note) {
     int fd = -1;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
         if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
-    if (note) note->assign(text, static_cast<std::size_t>(n));
+    if (message.msg_flags & MSG_TRUNC) n = 0;  // cut: taken as no note at all
+    if (note) note->assign(text.data(), static_cast<std::size_t>(n));
     return fd;
 }
 

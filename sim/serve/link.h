@@ -62,8 +62,10 @@ private:
 
 // A socket pair for a link: [0] and [1], each with close-on-exec; false on failure.
 bool make_socket_pair(int fds[2], bool datagrams);
+// The longest note a datagram socket pair carries.
+inline constexpr std::size_t max_note_size = 128 * 1024;
 // Hands an open descriptor (or none, for -1) over a datagram socket pair with a
-// small note; the receiver gets its own copy. False when the peer is gone.
+// note of up to max_note_size bytes; the receiver gets its own copy. False when the peer is gone.
 bool send_descriptor(int socket, int fd, std::string_view note);
 // The descriptor that came with the next note (-1 for none); an empty note when the
 // peer is gone.

@@ -28,6 +28,8 @@ enum DeviceExit { quit = 0, restart = 3, boot_failed = 4 };
 
 volatile sig_atomic_t g_web_server = 0;
 
+constexpr std::size_t page_frames = 32;
+
 void forward_stop(int) {
     if (g_web_server > 0) ::kill(static_cast<pid_t>(g_web_server), SIGTERM);
 }
@@ -126,6 +128,9 @@ json::Value ending(int launch, int wait_status, const std::optional<json::Value>
         out["how"] = "crashed";
         for (const auto& [key, value] : crash->items())
             if (key != "file" && key != "line" && key != "source") out[key] = value;
+        // The page's note has room for the innermost frames, which tell it.
+        json::Value& frames = out["backtrace"];
+        if (frames.is_array() && frames.size() > page_frames) frames.erase(frames.begin() + page_frames, frames.end());
     }
     return out;
 }

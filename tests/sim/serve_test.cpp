@@ -398,3 +398,36 @@ TEST(Serve, TheRecordingReplaysToTheSameWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Serve, ACrashShowsItsReportAndTheNextStartIsInSafeMode) {
+    char pattern[] = "/tmp/vantric-serve-crash-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    const fs::path scenario = folder / "crash.scenario";
+    std::ofstream(scenario) << "os 14.8\napp com.example.notes \"Notes\" running\n"
+                               "remove /Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib\n"
+                               "boot\nswitcher\nlongpress-card com.example.notes\n";
+    {
+        Served served({scenario.string()});
+        ASSERT_GT(served.port(), 0) << "no address printed";
+        Stream page(served.port());
+        EXPECT_TRUE(page.saw("\"state\":\"crashed\""));
+        EXPECT_TRUE(page.saw("-[SBAppLayout rolesToLayoutItemsMap]: unrecognized selector"));
+        EXPECT_TRUE(page.saw("\"image\":\"Vantric2.dylib\""));
+        EXPECT_TRUE(page.saw("\"safeModeNext\":true"));
+        auto c = served.client();
+        auto restart = post(c, "/control", {{"page", page.page()}, {"action", "restart"}});
+        ASSERT_TRUE(restart);
+        EXPECT_EQ(restart->status, 200) << restart->body;
+        bool safe = false;
+        for (auto end = std::chrono::steady_clock::now() + 10s; !safe && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(20ms))
+            safe = get_json(c, "/state").value("safeMode", false);
+        EXPECT_TRUE(safe) << "the start after the crash is in safe mode";
+        EXPECT_EQ(get_json(c, "/state")["loadedLibraries"], json::array());
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
