@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <dwarf.h>
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
 #include <unistd.h>
@@ -44,6 +46,44 @@ struct Session {
     }
 };
 
+// Where the frame's own function runs code inlined into it at `lookup`: the call
+// site of the outermost inlined scope, which is a line of that function.
+bool call_site(Dwfl_Module* module, std::uintptr_t lookup, Frame& frame) {
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* cu = dwfl_module_addrdie(module, lookup, &bias);
+    if (!cu) return false;
+    // The innermost scope at the address, then the scopes that hold it in the tree
+    // of concrete instances (an inlined scope's own lexical scopes lead elsewhere).
+    Dwarf_Die* scopes = nullptr;
+    const int count = dwarf_getscopes(cu, lookup - bias, &scopes);
+    if (count <= 0) return false;
+    std::unique_ptr<Dwarf_Die, decltype(&std::free)> owned(scopes, &std::free);
+    if (dwarf_tag(&scopes[0]) != DW_TAG_inlined_subroutine &&
+        (count < 2 || dwarf_tag(&scopes[1]) != DW_TAG_inlined_subroutine))
+        return false;
+    Dwarf_Die* holders = nullptr;
+    const int depth = dwarf_getscopes_die(&scopes[0], &holders);
+    if (depth <= 0) return false;
+    std::unique_ptr<Dwarf_Die, decltype(&std::free)> owned_holders(holders, &std::free);
+    Dwarf_Die* outermost = nullptr;
+    for (int i = 0; i < depth && dwarf_tag(&holders[i]) != DW_TAG_subprogram; ++i)
+        if (dwarf_tag(&holders[i]) == DW_TAG_inlined_subroutine) outermost = &holders[i];
+    if (!outermost) return false;
+    Dwarf_Attribute attribute;
+    Dwarf_Word file_index = 0, line = 0;
+    if (dwarf_formudata(dwarf_attr(outermost, DW_AT_call_file, &attribute), &file_index) != 0 ||
+        dwarf_formudata(dwarf_attr(outermost, DW_AT_call_line, &attribute), &line) != 0)
+        return false;
+    Dwarf_Files* files = nullptr;
+    std::size_t file_count = 0;
+    if (dwarf_getsrcfiles(cu, &files, &file_count) != 0 || file_index >= file_count) return false;
+    const char* name = dwarf_filesrc(files, file_index, nullptr, nullptr);
+    if (!name) return false;
+    frame.file = name;
+    frame.line = static_cast<int>(line);
+    return true;
+}
+
 void symbolise(Session& session, Frame& frame, std::uintptr_t lookup) {
     if (Dl_info info{}; ::dladdr(reinterpret_cast<void*>(lookup), &info) && info.dli_fname) {
         frame.image = info.dli_fname;
@@ -53,6 +93,7 @@ void symbolise(Session& session, Frame& frame, std::uintptr_t lookup) {
     Dwfl_Module* module = dwfl_addrmodule(session.dwfl, lookup);
     if (!module) return;
     if (const char* name = dwfl_module_addrname(module, lookup)) frame.function = demangled(name);
+    if (call_site(module, lookup, frame)) return;
     if (Dwfl_Line* line = dwfl_module_getsrc(module, lookup)) {
         int number = 0;
         if (const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr)) {

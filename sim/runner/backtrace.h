@@ -2,7 +2,8 @@
 
 // The frames of the calling thread's stack, symbolised: each return address with
 // its function (demangled), source file and line from the images' DWARF (libdw's
-// dwfl over this process's own maps) and the image it lies in (dladdr). Used by the
+// dwfl over this process's own maps; in code inlined into the function, the line
+// of the function that calls it) and the image it lies in (dladdr). Used by the
 // crash reporter, which calls it from a dying process: it allocates, so a crash in
 // the allocator may not get this far (the supervisor then reports the signal alone).
 //
