@@ -139,6 +139,10 @@ int serve(const sim::cli::Options& options) {
     serve.host = options.host;
     serve.port = options.port;
     serve.frame_scale = options.scale;
+    serve.video.fps = options.fps;
+    serve.video.scale = options.video_scale;
+    serve.video.real_time = options.real_time;
+    serve.video.limit_ns = sim::runner::seconds_to_ns(options.video_limit);
     serve.run = run_options(options, ".");
     return sim::serve::serve(*parsed.scenario, std::move(serve), std::cout, std::cerr);
 }

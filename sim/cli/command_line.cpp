@@ -10,6 +10,7 @@
 #include "scenario/nearest_word.h"
 #include "scenario/system.h"
 #include "screenshot/screenshot.h"
+#include "serve/live_video.h"
 #include "verbs/language_help.h"
 
 namespace sim::cli {
@@ -254,7 +255,9 @@ ending apps, a scene's layers, pause, a single step of the main queue, slow moti
 and a restart with another OS version, idiom, screen or theme file; panels show the
 state JSON, the view tree and what each touch did. Everything done in the page is
 recorded as a scenario, offered as a download, that `vantric-sim run` replays to
-the same state.
+the same state. The page's Record button records a video (an animated WebP, as
+`run --video` makes) until it is pressed again, the device restarts or the video
+reaches its limit; the page then offers it as a download.
 
 It listens on the loopback address unless --host says otherwise, and serves only
 the page and the device: nothing else on this machine.
@@ -264,6 +267,15 @@ options:
   --host ADDRESS      the address to listen on (default 127.0.0.1)
   --scale N           pixels per point of the streamed pictures, above 0 up to 8
                       (default 2)
+
+the record button's videos, frames at fixed steps of the device clock:
+  --fps N             frames per second of device time, 1 to 60 (default 30)
+  --video-scale N     pixels per point, above 0 up to 8 (default 1)
+  --real-time         keep idle spans whole (by default a picture that stays longer
+                      than a second is shown for a second)
+  --video-limit S     the longest video, in seconds of device time, 1 to 3600
+                      (default 120); a video also ends after about 400 million
+                      pixels of pictures (1200 of a phone at scale 1)
 )";
 
 std::optional<std::string> read_port(Options& options, const std::string& text) {
@@ -356,6 +368,15 @@ std::optional<std::string> read_fps(Options& options, const std::string& text) {
     return std::nullopt;
 }
 
+std::optional<std::string> read_video_limit(Options& options, const std::string& text) {
+    auto seconds = parse_scale(text);
+    const double most = static_cast<double>(serve::max_live_video_limit_ns) / 1e9;
+    if (!seconds || !(*seconds >= 1 && *seconds <= most))
+        return "--video-limit takes seconds from 1 to " + std::to_string(static_cast<int>(most)) + ", not \"" + text + "\"";
+    options.video_limit = *seconds;
+    return std::nullopt;
+}
+
 // The commands an option belongs to.
 enum Commands : unsigned {
     run = 1,
@@ -400,9 +421,10 @@ const OptionRow s_options[] = {
     {.name = "--video", .commands = run, .needs = "a file name", .text = &Options::video_file},
     {.name = "--video", .commands = demo, .flag = &Options::demo_video},
     {.name = "--caption", .commands = run, .flag = &Options::caption},
-    {.name = "--fps", .commands = run | demo, .needs = "a number", .read = read_fps},
-    {.name = "--real-time", .commands = run | demo, .flag = &Options::real_time},
-    {.name = "--video-scale", .commands = run | demo, .needs = "a number", .read = read_video_scale},
+    {.name = "--fps", .commands = run | demo | serve, .needs = "a number", .read = read_fps},
+    {.name = "--real-time", .commands = run | demo | serve, .flag = &Options::real_time},
+    {.name = "--video-scale", .commands = run | demo | serve, .needs = "a number", .read = read_video_scale},
+    {.name = "--video-limit", .commands = serve, .needs = "a number", .read = read_video_limit},
     {.name = "--scale", .commands = matrix, .needs = "a number", .read = read_picture_scale},
     {.name = "--os", .commands = matrix | test, .needs = "a list of OS versions", .read = read_os_list},
     {.name = "--idiom", .commands = matrix | test, .needs = "a list of idioms", .read = read_idiom_list},
@@ -557,7 +579,8 @@ std::optional<std::string> read_words(const std::vector<std::string>& words, Opt
     if (takes_scenario && options.scenario_path.empty())
         return takes_theme ? "the theme file is missing" : "the scenario file is missing";
     if (options.mode == Mode::theme_preview && !options.out_dir) return "--out DIR is required";
-    if (!options.video_file && !options.demo_video)
+    // A served device's videos come from the page's record button.
+    if (!options.video_file && !options.demo_video && options.mode != Mode::serve)
         for (const auto& [row, option] : given)
             for (const char* name : s_video_shaping)
                 if (option->count() && std::string_view(row->name) == name) return std::string(name) + " needs --video";

@@ -16,9 +16,9 @@
 //   vantric-sim --version
 //   vantric-sim theme check FILE [--json] [--default]
 //   vantric-sim theme preview FILE --out DIR [device options]
-//   vantric-sim serve [SCENARIO] [--port N] [--host ADDRESS] [--scale N] [device options]
+//   vantric-sim serve [SCENARIO] [--port N] [--host ADDRESS] [--scale N] [--video-limit S] [device options]
 //   vantric-sim help [COMMAND]        (also --help, and COMMAND --help)
-//   video options: --video OUT.webp (run), --fps N, --real-time, --caption (run), --video-scale N
+//   video options: --video OUT.webp (run), --fps N, --real-time, --caption (run), --video-scale N (also serve's record button)
 //   device options: --device DIR, --keep, --template DIR
 //
 // Thread rule: pure functions.
@@ -72,8 +72,10 @@ struct Options {
     std::vector<std::string> inputs;
     std::optional<std::string> junit;
     bool matrix = false;
-    // serve: where it listens (port 0 takes a free one).
+    // serve: where it listens (port 0 takes a free one); the longest video of the
+    // record button, in seconds of device time.
     int port = 8080;
+    double video_limit = 120;
     std::string host = "127.0.0.1";
 };
 

@@ -55,10 +55,15 @@ void VideoCapture::take(dispatch_time_t now) {
     if (!m_recording || m_problem) return;
     if (auto problem = m_module->record_frame(m_recording, now, m_caption)) m_problem = *problem;
     m_last_time = now;
+    ++m_drawn;
 }
 
 void VideoCapture::take_frame(dispatch_time_t now) {
     take(now);
+    pass_frame(now);
+}
+
+void VideoCapture::pass_frame(dispatch_time_t now) {
     // Every grid instant up to now is taken (or passed, by a host that came late).
     while (frame_time(m_taken) <= now) ++m_taken;
 }

@@ -58,6 +58,10 @@ public:
 
     std::optional<dispatch_time_t> next_frame_time() const override;
     void take_frame(dispatch_time_t now) override;
+    // For a host that knows the screen shows what it showed at the frame before:
+    // the instants up to `now` pass without a drawing, which gives the same video
+    // (a picture like the one before adds nothing to it).
+    void pass_frame(dispatch_time_t now);
 
     void set_caption(std::string caption) { m_caption = std::move(caption); }
 
@@ -69,6 +73,8 @@ public:
 
     const VideoOptions& options() const { return m_options; }
     std::size_t frames_taken() const { return m_taken; }
+    // Pictures drawn so far (a passed frame draws none).
+    std::size_t pictures_drawn() const { return m_drawn; }
 
 private:
     VideoCapture(const VideoOptions& options, const drawing::Module* module, drawing::Recording* recording,
@@ -83,6 +89,7 @@ private:
     drawing::Recording* m_recording;  // owned; ended through the module
     dispatch_time_t m_origin;
     std::size_t m_taken = 0;  // grid frames taken so far
+    std::size_t m_drawn = 0;
     std::optional<dispatch_time_t> m_last_time;
     std::string m_caption;
     std::optional<std::string> m_problem;  // the first frame that failed

@@ -85,6 +85,14 @@ void DeviceLine::take(const Message& message) {
         m_hub.publish("status", message.payload);
         return;
     }
+    case MessageKind::video: {
+        std::size_t newline = message.payload.find('\n');
+        if (newline == std::string::npos) return;
+        json::Value header = json::Value::parse(message.payload.substr(0, newline), nullptr, false);
+        if (!header.is_object()) return;
+        m_hub.publish_video(std::move(header), message.payload.substr(newline + 1));
+        return;
+    }
     case MessageKind::state: m_hub.publish("state", message.payload); return;
     case MessageKind::tree: m_hub.publish("tree", message.payload); return;
     case MessageKind::log: m_hub.publish("log", message.payload); return;

@@ -30,7 +30,8 @@ enum class MessageKind : std::uint8_t {
     state = 18,       // the state JSON
     tree = 19,        // the view-tree JSON
     log = 20,         // JSON {"lines": [...]}
-    status = 21,      // JSON: clock, pause, speed, finger, device settings
+    status = 21,      // JSON: clock, pause, speed, finger, video, device settings
+    video = 22,       // JSON header line, '\n', an animated WebP: a finished video
 };
 
 struct Message {

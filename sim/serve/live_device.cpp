@@ -10,6 +10,7 @@
 #include "dispatch/dispatch_control.h"
 #include "json/json_writer.h"
 #include "springboard/device_readout.h"
+#include "screenshot/screenshot.h"
 #include "state/state_dump.h"
 #include "serve/view_tree.h"
 #include "verbs/scenario_parser.h"
@@ -158,6 +159,7 @@ LiveDevice::End LiveDevice::run() {
     m_turn_observer = dispatch_control::add_turn_observer(nullptr, [this] { ++m_turns; });
     publish(true);
     for (;;) {
+        end_full_video();
         int timeout = -1;
         if (auto wake = next_wake()) {
             auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wake - Host::now()).count();
@@ -169,7 +171,11 @@ LiveDevice::End LiveDevice::run() {
             auto message = m_link.receive();
             if (!message) return End::link_closed;
             handle(*message);
-            if (m_restart_asked) return End::restart;
+            if (m_restart_asked) {
+                if (m_video) end_video("the device restarts");
+                drain_log();
+                return End::restart;
+            }
         }
         catch_up();
         publish(false);
@@ -179,7 +185,8 @@ LiveDevice::End LiveDevice::run() {
 void LiveDevice::catch_up() {
     const std::uint64_t now = dispatch_control::now();
     const std::uint64_t target = m_clock->target(now, Host::now());
-    if (target > now) dispatch_control::advance(target - now);
+    // Through the clock's frame sink, so a video takes its frames on the way.
+    if (target > now) runner::advance_clock(target - now);
 }
 
 std::optional<Host::time_point> LiveDevice::next_wake() const {
@@ -191,11 +198,21 @@ std::optional<Host::time_point> LiveDevice::next_wake() const {
     const bool drawing = m_animating || m_turns != m_turns_drawn;
     if (drawing) sooner(m_last_frame + frame_interval);
     if (m_turns != m_turns_read || m_status_dirty) sooner(m_last_readings + readings_interval);
+    if (m_video) {
+        if (m_video->may_change())
+            if (auto frame = m_video->next_frame_time()) sooner(m_clock->host_time_of(*frame));
+        sooner(m_clock->host_time_of(m_video->limit_time()));
+    }
     return wake;
 }
 
 void LiveDevice::publish(bool force) {
     const Host::time_point now = Host::now();
+    // The page's count of a video's pictures follows, at the readings' pace.
+    if (m_video && m_video->pictures() != m_video_pictures_told) {
+        m_video_pictures_told = m_video->pictures();
+        m_status_dirty = true;
+    }
     if (force || ((m_animating || m_turns != m_turns_drawn) && now - m_last_frame >= frame_interval)) {
         m_last_frame = now;
         send_frame(force);
@@ -232,7 +249,6 @@ void LiveDevice::send_frame(bool force) {
     std::string payload = json::write(header, json::Style::compact) + "\n";
     payload.append(reinterpret_cast<const char*>(frame.jpeg.data()), frame.jpeg.size());
     m_link.send(MessageKind::frame, payload);
-    for (FrameSink* sink : m_sinks) sink->frame(frame, m_options.frame_scale, clock);
 }
 
 void LiveDevice::send_readings() {
@@ -257,6 +273,17 @@ json::Value LiveDevice::status() const {
     out["running"] = m_clock->running();
     out["speed"] = m_clock->speed();
     out["finger"] = m_finger_owner.empty() ? json::Value() : json::Value(m_finger_owner);
+    json::Value video;
+    if (m_video) {
+        const std::uint64_t now = dispatch_control::now();
+        video = json::Value::object();
+        video["since"] = static_cast<double>(m_video->origin() - m_session.boot_time()) / 1e9;
+        video["seconds"] = static_cast<double>(now - m_video->origin()) / 1e9;
+        video["pictures"] = m_video->pictures();
+        video["limit"] = static_cast<double>(m_video->settings().limit_ns) / 1e9;
+        video["maxPictures"] = m_video->max_pictures();
+    }
+    out["video"] = std::move(video);
     const springboard::DeviceConfig& config = m_session.config();
     json::Value device = json::Value::object();
     device["os"] = std::to_string(config.os_version.major) + "." + std::to_string(config.os_version.minor) +

@@ -15,6 +15,11 @@
 // runs it, and the recorder (recorder.h) writes it down; touches from the mouse are
 // `touch` lines, named by the gesture namer when the finger lifts.
 //
+// The record button's video (live_video.h) steps the device clock as `run --video`
+// does. It ends when a page stops it, at its limit, or when the device restarts (a
+// restart is a new device process); the finished file goes to the web server, which
+// offers it for download. A crash of the device process takes the video with it.
+//
 // Replies: 200 done; 409 the finger belongs to another page, or is not down; 422
 // the device cannot do it (no such app, a point off the screen), with nothing
 // changed; 400 a request that W let through but no line can say.
@@ -32,11 +37,11 @@
 #include "runner/session.h"
 #include "verbs/command_runner.h"
 #include "scenario/scenario.h"
-#include "serve/frame_sink.h"
 #include "serve/gesture_namer.h"
 #include "serve/launch_settings.h"
 #include "serve/link.h"
 #include "serve/live_clock.h"
+#include "serve/live_video.h"
 #include "serve/recorder.h"
 
 namespace sim::serve {
@@ -52,6 +57,8 @@ struct LiveOptions {
     int launch = 0;
     // A restart's changes (nothing on the first launch).
     std::optional<LaunchSettings> settings;
+    // The record button's videos.
+    LiveVideoSettings video;
 };
 
 class LiveDevice {
@@ -66,9 +73,6 @@ public:
     End run();
     // After End::restart: what the next launch boots with.
     const LaunchSettings& restart_settings() const { return m_restart; }
-
-    // Sinks get every changed picture; not owned, and must outlive the device.
-    void add_sink(FrameSink* sink) { m_sinks.push_back(sink); }
 
 private:
     struct Reply {
@@ -101,6 +105,12 @@ private:
     void finger_down(CGPoint point, const std::string& client);
     void finger_moves(CGPoint point);
     void finger_lifts(const std::string& why);
+    Reply start_video();
+    // Ends the video and sends its file; `why` says what ended it, for the log.
+    Reply end_video(const std::string& why);
+    void end_full_video();
+    // Runs one turn while paused; the frames on the way to it are taken first.
+    Reply step();
 
     std::uint64_t since_boot() const;
 
@@ -113,7 +123,8 @@ private:
     runner::Session& m_session;
     std::optional<LiveClock> m_clock;
     Recorder m_recorder;
-    std::vector<FrameSink*> m_sinks;
+    std::unique_ptr<LiveVideo> m_video;
+    std::size_t m_video_pictures_told = 0;
     LaunchSettings m_restart;
     bool m_restart_asked = false;
 

@@ -75,6 +75,7 @@ void LiveDevice::handle(const Message& message) {
         out["body"] = reply.body;
         m_link.send(MessageKind::reply, json::write(out, json::Style::compact));
     }
+    if (m_video) m_video->touched();
     drain_log();
 }
 
@@ -204,12 +205,12 @@ LiveDevice::Reply LiveDevice::control(const json::Value& request) {
         return Reply{};
     }
     if (action == "step") {
-        if (!m_clock->paused()) return Reply{409, "pause first: a step runs one turn of a paused device", ""};
-        if (m_finger_owner.size()) return Reply{409, "the finger is down", ""};
-        const bool ran = dispatch_control::run_next_turn();
+        Reply reply = step();
         m_clock->set_paused(true, dispatch_control::now(), host_now);
-        return Reply{200, ran ? "ran one turn" : "nothing is scheduled", ""};
+        return reply;
     }
+    if (action == "record") return start_video();
+    if (action == "stop-recording") return end_video("");
     if (action == "restart") {
         if (!m_finger_owner.empty()) finger_lifts("the device restarts; ");
         m_restart = launch_settings_from_json(request);
@@ -232,6 +233,69 @@ LiveDevice::Reply LiveDevice::control(const json::Value& request) {
         return Reply{400, "unknown action \"" + action + "\"", ""};
     }
     return run_line(line, true);
+}
+
+LiveDevice::Reply LiveDevice::step() {
+    if (!m_clock->paused()) return Reply{409, "pause first: a step runs one turn of a paused device", ""};
+    if (m_finger_owner.size()) return Reply{409, "the finger is down", ""};
+    const std::uint64_t now = dispatch_control::now();
+    // The turn sets the clock to its due time at once; a video's frames on the way
+    // show the animations running up to it. Nothing else is due before it.
+    if (auto due = dispatch_control::next_due(); m_video && due && *due > now + 1)
+        runner::advance_clock(*due - 1 - now);
+    const bool ran = dispatch_control::run_next_turn();
+    return Reply{200, ran ? "ran one turn" : "nothing is scheduled", ""};
+}
+
+LiveDevice::Reply LiveDevice::start_video() {
+    if (m_video) return Reply{409, "a video is being recorded already", ""};
+    std::string error;
+    m_video = LiveVideo::start(m_options.video, dispatch_control::now(), &error);
+    if (!m_video) return Reply{422, "the video cannot start: " + error, ""};
+    m_video_pictures_told = m_video->pictures();
+    const LiveVideoSettings& v = m_options.video;
+    m_out << "recording a video: " << runner::number_words(v.fps) << " frames a second of device time, up to "
+          << runner::number_words(static_cast<double>(v.limit_ns) / 1e9) << " s or " << m_video->max_pictures()
+          << " pictures\n";
+    return Reply{200, "recording", ""};
+}
+
+LiveDevice::Reply LiveDevice::end_video(const std::string& why) {
+    if (!m_video) return Reply{409, "no video is being recorded", ""};
+    std::unique_ptr<LiveVideo> video = std::move(m_video);
+    m_status_dirty = true;
+    FinishedVideo finished;
+    const std::string prefix = why.empty() ? "" : why + ": ";
+    if (auto problem = video->finish(dispatch_control::now(), finished)) {
+        m_err << prefix << "the video is lost: " << *problem << "\n";
+        return Reply{422, "the video is lost: " + *problem, ""};
+    }
+    const drawing::RecordingSummary& s = finished.summary;
+    json::Value header = json::Value::object();
+    header["frames"] = s.frames;
+    header["pictures"] = s.pictures;
+    header["seconds"] = static_cast<double>(s.video_ms) / 1e3;
+    header["deviceSeconds"] = static_cast<double>(s.device_ns) / 1e9;
+    header["bytes"] = finished.bytes.size();
+    header["width"] = s.width;
+    header["height"] = s.height;
+    header["ended"] = why.empty() ? json::Value("stopped") : json::Value(why);
+    std::string payload = json::write(header, json::Style::compact) + "\n";
+    payload += finished.bytes;
+    const std::string told = std::to_string(s.frames) + (s.frames == 1 ? " frame, " : " frames, ") +
+                             runner::number_words(static_cast<double>(s.video_ms) / 1e3) + " s, " +
+                             std::to_string((finished.bytes.size() + 1023) / 1024) + " KiB";
+    if (!m_link.send(MessageKind::video, payload)) return Reply{503, "the video cannot reach the server", ""};
+    m_out << prefix << "the video is ready (" << told << ")\n";
+    return Reply{200, "the video is ready: " + told, ""};
+}
+
+void LiveDevice::end_full_video() {
+    if (!m_video) return;
+    if (auto why = m_video->full(dispatch_control::now())) {
+        end_video(*why);
+        drain_log();
+    }
 }
 
 LiveDevice::Reply LiveDevice::read(const json::Value& request) {

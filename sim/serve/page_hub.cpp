@@ -1,5 +1,7 @@
 #include "serve/page_hub.h"
 
+#include "json/json_writer.h"
+
 namespace sim::serve {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 // A page that opens sees this many of the last log notes.
 constexpr std::size_t kept_log_notes = 200;
 // A page's readings go out in this order, so its first frame has its screen size.
-const char* const reading_order[] = {"device", "status", "frame", "state", "tree"};
+const char* const reading_order[] = {"device", "status", "frame", "state", "tree", "video"};
 
 }  // namespace
 
@@ -84,6 +86,20 @@ void PageHub::publish_frame(std::string data, std::string jpeg) {
     m_jpeg = std::move(jpeg);
     m_latest["frame"] = data;
     deliver_locked("frame", data);
+}
+
+void PageHub::publish_video(json::Value header, std::string webp) {
+    std::lock_guard lock(m_mutex);
+    header["number"] = ++m_videos;
+    m_video = std::move(webp);
+    const std::string data = json::write(header, json::Style::compact);
+    m_latest["video"] = data;
+    deliver_locked("video", data);
+}
+
+std::string PageHub::latest_video() const {
+    std::lock_guard lock(m_mutex);
+    return m_video;
 }
 
 std::string PageHub::latest_jpeg() const {

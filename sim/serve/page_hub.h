@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "json/json_value.h"
+
 namespace sim::serve {
 
 // One server-sent event: its name and its data (a single line).
@@ -46,6 +48,11 @@ public:
     void publish_frame(std::string data, std::string jpeg);
     // The newest picture as JPEG bytes (empty before the first).
     std::string latest_jpeg() const;
+    // A finished video: kept (the newest only, across restarts) for download, and
+    // told to the pages as a "video" event, its header with a number added.
+    void publish_video(json::Value header, std::string webp);
+    // The newest video's bytes (empty before the first).
+    std::string latest_video() const;
     // Ends every stream (the server is stopping).
     void close_all();
 
@@ -64,6 +71,8 @@ private:
     std::map<std::string, std::string> m_latest;
     std::deque<std::string> m_log;
     std::string m_jpeg;
+    std::string m_video;
+    std::uint64_t m_videos = 0;
 };
 
 }  // namespace sim::serve

@@ -133,7 +133,7 @@ Checked check_control(std::string_view body) {
         {"switcher", {}},          {"home", {}},           {"pause", {}},      {"resume", {}},
         {"step", {}},              {"orientation", {"value"}}, {"statusbar", {"value"}},
         {"speed", {"value"}},      {"launch", {"app"}},    {"terminate", {"app"}},
-        {"layers", {"app", "layers"}},
+        {"layers", {"app", "layers"}},    {"record", {}},         {"stop-recording", {}},
         {"restart", {"os", "idiom", "screen", "theme", "themeName"}},
     };
     auto row = members.find(action);

@@ -92,6 +92,7 @@ void close_all_but(int kept_a, int kept_b) {
         LiveOptions live;
         live.run = options.run;
         live.frame_scale = options.frame_scale;
+        live.video = options.video;
         live.launch = launch;
         json::Value settings = json::Value::parse(first->payload, nullptr, false);
         if (settings.is_object()) live.settings = launch_settings_from_json(settings);

@@ -23,6 +23,7 @@
 
 #include "runner/session.h"
 #include "scenario/scenario.h"
+#include "serve/live_video.h"
 
 namespace sim::serve {
 
@@ -30,6 +31,7 @@ struct ServeOptions {
     std::string host = "127.0.0.1";
     int port = 8080;
     double frame_scale = 2;
+    LiveVideoSettings video;
     runner::RunOptions run;
 };
 

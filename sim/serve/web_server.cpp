@@ -26,7 +26,7 @@ constexpr auto quiet_stream = std::chrono::seconds(15);
 constexpr auto quiet_stream_holding = std::chrono::milliseconds(200);
 
 const char* const known_paths[] = {"/", "/page.js", "/page.css", "/events", "/state", "/tree", "/status",
-                                   "/frame.jpg", "/scenario", "/touch", "/control"};
+                                   "/frame.jpg", "/scenario", "/video.webp", "/touch", "/control"};
 
 void answer(Response& response, int status, const std::string& message) {
     response.status = status;
@@ -187,6 +187,12 @@ void WebServer::routes() {
         std::string jpeg = m_hub.latest_jpeg();
         if (jpeg.empty()) return answer(response, 503, "no picture yet");
         response.set_content(jpeg, "image/jpeg");
+    });
+    s.Get("/video.webp", [this](const Request&, Response& response) {
+        std::string webp = m_hub.latest_video();
+        if (webp.empty()) return answer(response, 404, "no video has been recorded yet (the page's Record button makes one)");
+        response.set_header("Content-Disposition", "attachment; filename=\"recorded.webp\"");
+        response.set_content(std::move(webp), "image/webp");
     });
     s.Post("/touch", [this](const Request& request, Response& response) {
         Checked checked = check_touch(request.body);

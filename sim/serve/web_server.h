@@ -9,10 +9,11 @@
 // and it answers with the next launch when a page asks for a restart.
 //
 //   GET  /, /page.js, /page.css   the page
-//   GET  /events                  text/event-stream: hello, device, status, frame, state, tree, log
+//   GET  /events                  text/event-stream: hello, device, status, frame, state, tree, log, video
 //   GET  /state, /tree, /status   the device's readings now (JSON)
 //   GET  /frame.jpg               the newest picture
 //   GET  /scenario                the recording so far, as a download
+//   GET  /video.webp              the newest finished video, as a download
 //   POST /touch, /control         a page's finger and controls (JSON)
 //
 // Every request is checked: the Host header must name this server (no other site

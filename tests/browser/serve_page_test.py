@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The live page of `vantric-sim serve` in a real browser: Debian's chromium,
 headless, driven by Selenium through chromedriver. The mouse opens the switcher,
-long-presses a card, drags the window by its title bar and minimises it; the state
-panel must say so; a screenshot of the page is kept; the recorded scenario,
-downloaded by the page's link and replayed with `vantric-sim run`, must end in the
-same window frames. It reports the time from a mouse input to the first frame
-that shows it.
+long-presses a card, drags the window by its title bar and minimises it with the
+record button on; the state panel must say so; the video, downloaded by the page's
+link, must be an animated WebP of the screen's size with the frames the page was
+told of; a screenshot of the page is kept; the recorded scenario, downloaded by the
+page's link and replayed with `vantric-sim run`, must end in the same window
+frames. It reports the time from a mouse input to the first frame that shows it.
 
 usage: serve_page_test.py VANTRIC_SIM DEVICE_TEMPLATE OUT_DIR
 Exit 77 (a skip for CTest) only when the browser cannot start at all."""
@@ -34,6 +35,25 @@ def wait_for(what, predicate, within=15.0):
             return value
         time.sleep(0.05)
     fail("timed out waiting for " + what)
+
+
+def webp_shape(data):
+    """(width, height, frames) of an animated WebP, read from its RIFF chunks."""
+    if data[:4] != b"RIFF" or data[8:12] != b"WEBP":
+        return None
+    width = height = None
+    frames = 0
+    at = 12
+    while at + 8 <= len(data):
+        kind, size = data[at:at + 4], int.from_bytes(data[at + 4:at + 8], "little")
+        body = data[at + 8:at + 8 + size]
+        if kind == b"VP8X" and len(body) >= 10:
+            width = int.from_bytes(body[4:7], "little") + 1
+            height = int.from_bytes(body[7:10], "little") + 1
+        elif kind == b"ANMF":
+            frames += 1
+        at += 8 + size + (size & 1)
+    return (width, height, frames)
 
 
 def start_browser(downloads):
@@ -144,11 +164,33 @@ def run(driver, address, sim, template, work, downloads, out_dir):
           % (latencies[len(latencies) // 2], latencies[-1], len(latencies)), flush=True)
     time.sleep(0.3)
 
+    # The minimise animation on video: the record button, the tap, the button again.
+    record = driver.find_element(By.ID, "record")
+    record.click()
+    wait_for("the recording", lambda: driver.execute_script("return !!(window.vantric.status && window.vantric.status.video)"))
+    if record.get_attribute("aria-pressed") != "true":
+        fail("the record button does not show that it records")
     window = live_state()["windows"][0]
     (dx, dy), _ = offset(centre(window["minButton"]["frame"], window["screenFrame"][:2]))
     ActionChains(driver).move_to_element_with_offset(screen, dx, dy).click_and_hold().pause(0.06).release().perform()
     wait_for("the window to minimise", lambda: live_state()["windows"][0]["isOpen"] is False)
     time.sleep(0.6)
+    record.click()
+    told = wait_for("the finished video", lambda: driver.execute_script("return window.vantric.video"))
+    wait_for("the video's preview", lambda: driver.execute_script(
+        "const i = document.getElementById('video-preview'); return i.complete && i.naturalWidth"))
+    driver.find_element(By.ID, "video-download").click()
+    videos = wait_for("the downloaded video", lambda: [f for f in os.listdir(downloads) if f.endswith(".webp")])
+    data = open(os.path.join(downloads, videos[0]), "rb").read()
+    shape = webp_shape(data)
+    if len(data) != told["bytes"] or shape != (told["width"], told["height"], told["frames"]):
+        fail("the downloaded video (%d bytes, %s) is not the one told %s" % (len(data), shape, told))
+    # The window shown, the 0.2 s animation at 30 frames a second, the tab.
+    if shape[:2] != tuple(live_state()["screen"][2:]) or not 4 <= shape[2] <= 40:
+        fail("the video is %s, for a %s screen and a minimise" % (shape, live_state()["screen"]))
+    shutil.copy(os.path.join(downloads, videos[0]), os.path.join(out_dir, "minimise.webp"))
+    print("the video of the minimise: %d frames, %.1f s, %d bytes" % (told["frames"], told["seconds"], told["bytes"]),
+          flush=True)
 
     # The state panel is what a person reads.
     panel = json.loads(driver.find_element(By.ID, "state").text)

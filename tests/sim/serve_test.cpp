@@ -1,7 +1,8 @@
 // `vantric-sim serve` seen from outside: the built binary serving on a free
 // loopback port, talked to with cpp-httplib's client as a page would (its event
-// stream, its touches and controls), and the recording it offers replayed by
-// `vantric-sim run`.
+// stream, its touches and controls), the recording it offers replayed by
+// `vantric-sim run`, and the record button's videos read back with libwebp's
+// demuxer.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -19,6 +20,8 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "render/video_encoder.h"
 
 namespace {
 
@@ -262,6 +265,10 @@ TEST(Serve, RefusesBadRequestsAndNothingChangesOnTheDevice) {
         {"POST", "/control", touch({{"action", "restart"}, {"idiom", "watch"}}), 400},
         {"POST", "/control", touch({{"action", "restart"}, {"theme", "!!!"}}), 400},
         {"POST", "/control", touch({{"action", "restart"}, {"theme", std::string(600 * 1024, 'A')}}), 413},
+        {"POST", "/control", touch({{"action", "stop-recording"}}), 409},
+        {"POST", "/control", touch({{"action", "record"}, {"value", 60}}), 400},
+        {"GET", "/video.webp", "", 404},
+        {"POST", "/video.webp", "{}", 405},
     };
     for (const Bad& b : bad) {
         httplib::Headers headers = b.headers;
@@ -278,6 +285,7 @@ TEST(Serve, RefusesBadRequestsAndNothingChangesOnTheDevice) {
     EXPECT_EQ(c.Get("/state")->body, state_before);
     EXPECT_EQ(c.Get("/scenario")->body, scenario_before);
     EXPECT_TRUE(status_becomes(c, "launch", 0));
+    EXPECT_TRUE(status_becomes(c, "video", nullptr));
 }
 
 TEST(Serve, TwoPagesShareTheDeviceAndItsOneFinger) {
@@ -395,6 +403,132 @@ TEST(Serve, TheRecordingReplaysToTheSameWindows) {
     }
     EXPECT_EQ(replayed["clock"], live["clock"]);
     if (std::getenv("VANTRIC_SHOW_RECORDING")) std::cout << recorded;
+}
+
+// A scenario file of its own, for a served device to start from.
+class ScenarioFile {
+public:
+    explicit ScenarioFile(const std::string& text) {
+        char pattern[] = "/tmp/vantric-serve-scenario-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        std::ofstream(m_dir / "start.scenario") << text;
+    }
+    ~ScenarioFile() { fs::remove_all(m_dir); }
+    std::string path() const { return (m_dir / "start.scenario").string(); }
+
+private:
+    fs::path m_dir;
+};
+
+render::DecodedVideo served_video(httplib::Client& c) {
+    auto r = c.Get("/video.webp");
+    if (!r || r->status != 200) {
+        ADD_FAILURE() << "no video: " << (r ? r->body : "no answer");
+        return {};
+    }
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/webp");
+    EXPECT_EQ(r->get_header_value("Content-Disposition"), "attachment; filename=\"recorded.webp\"");
+    std::optional<render::DecodedVideo> video = render::decode_video(r->body);
+    if (!video) {
+        ADD_FAILURE() << "/video.webp is no animated WebP that libwebp's demuxer reads";
+        return {};
+    }
+    return std::move(*video);
+}
+
+bool same_picture(const render::Frame& a, const render::Frame& b) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+}
+
+TEST(Serve, TheRecordButtonsVideoStepsTheDeviceClock) {
+    // Notes in a window; paused, the clock moves only by single steps, so the video
+    // of a tap on minimise is the device's own, whatever the host's timing.
+    ScenarioFile start("app com.example.notes \"Notes\" running\napp com.example.maps \"Maps\"\nboot\n"
+                       "switcher\nlongpress-card com.example.notes\nwait 0.3\n");
+    Served served({start.path()});
+    ASSERT_GT(served.port(), 0);
+    auto c = served.client();
+    Stream stream(served.port());
+    const std::string page = stream.page();
+    ASSERT_FALSE(page.empty());
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "pause"}})->status, 200);
+    const json window = get_json(c, "/state")["windows"][0];
+    ASSERT_TRUE(window.is_object()) << "the scenario opened no window";
+    const double since = get_json(c, "/status")["clock"];
+
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "record"}})->status, 200);
+    EXPECT_EQ(post(c, "/control", {{"page", page}, {"action", "record"}})->status, 409);
+    const json& screen = window["screenFrame"];
+    auto min = centre(window["minButton"]["frame"], screen[0], screen[1]);
+    for (const char* phase : {"down", "up"}) {
+        json body = {{"page", page}, {"phase", phase}};
+        if (std::string(phase) == "down") body.update({{"x", min.first}, {"y", min.second}});
+        ASSERT_EQ(post(c, "/touch", body)->status, 200) << phase;
+    }
+    int steps = 0;
+    while (steps < 100 && get_json(c, "/status")["clock"].get<double>() < since + 0.5) {
+        auto r = post(c, "/control", {{"page", page}, {"action", "step"}});
+        ASSERT_EQ(r->status, 200) << r->body;
+        if (r->body.find("nothing is scheduled") != std::string::npos) break;
+        ++steps;
+    }
+    EXPECT_FALSE(get_json(c, "/state")["windows"][0]["isOpen"].get<bool>()) << "the tap did not minimise";
+    const json status = get_json(c, "/status");
+    ASSERT_TRUE(status["video"].is_object());
+    EXPECT_DOUBLE_EQ(status["video"]["since"].get<double>(), since);
+    auto stopped = post(c, "/control", {{"page", page}, {"action", "stop-recording"}});
+    ASSERT_EQ(stopped->status, 200);
+    EXPECT_NE(stopped->body.find("the video is ready"), std::string::npos) << stopped->body;
+    EXPECT_TRUE(status_becomes(c, "video", nullptr));
+    EXPECT_TRUE(stream.saw("event: video\ndata: {\"frames\":"));
+
+    render::DecodedVideo video = served_video(c);
+    EXPECT_EQ(video.width, 390);
+    EXPECT_EQ(video.height, 844);
+    // The open window, the 0.2 s animation at 1/30 s steps of the device clock
+    // (six frames), the tab it leaves: a frame for each step on the way, no more.
+    ASSERT_GE(video.frames.size(), 6u);
+    EXPECT_LE(video.frames.size(), 9u);
+    const render::Frame& first = video.frames.front().picture;
+    const render::Frame& last = video.frames.back().picture;
+    EXPECT_FALSE(same_picture(first, last));
+    const render::Frame& between = video.frames[video.frames.size() / 2].picture;
+    EXPECT_FALSE(same_picture(between, first));
+    EXPECT_FALSE(same_picture(between, last));
+    for (std::size_t i = 1; i + 1 < video.frames.size(); ++i)
+        EXPECT_NEAR(video.frames[i].duration_ms, 33, 1) << "frame " << i;
+}
+
+TEST(Serve, AVideoEndsAtItsLimitOrWhenTheDeviceRestarts) {
+    Served served({"--video-limit", "1"});
+    ASSERT_GT(served.port(), 0);
+    auto c = served.client();
+    Stream stream(served.port());
+    const std::string page = stream.page();
+    ASSERT_FALSE(page.empty());
+
+    // Running, the clock follows the host's and passes the limit by itself.
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "record"}})->status, 200);
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "switcher"}})->status, 200);
+    EXPECT_TRUE(stream.saw("the video reached its limit of 1 s of device time: the video is ready"));
+    EXPECT_TRUE(status_becomes(c, "video", nullptr));
+    render::DecodedVideo limited = served_video(c);
+    EXPECT_EQ(limited.width, 390);
+    EXPECT_EQ(limited.height, 844);
+    // The home screen and the switcher, each as long as it showed (a second at most).
+    EXPECT_GE(limited.frames.size(), 2u);
+    EXPECT_LE(limited.frames.size(), 31u);
+
+    // A restart is a new device: the video ends first and stays offered.
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "record"}})->status, 200);
+    ASSERT_EQ(post(c, "/control", {{"page", page}, {"action", "restart"}, {"idiom", "pad"}})->status, 200);
+    EXPECT_TRUE(stream.saw("\"ended\":\"the device restarts\",\"number\":2}"));
+    EXPECT_TRUE(status_becomes(c, "launch", 1));
+    EXPECT_EQ(get_json(c, "/status")["video"], nullptr);
+    EXPECT_EQ(served_video(c).width, 390) << "the phone's video, not the pad's";
 }
 
 }  // namespace

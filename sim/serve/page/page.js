@@ -138,6 +138,7 @@ $("layers").addEventListener("click", () => {
 $("pause").addEventListener("click", () => control(live.status && live.status.paused ? "resume" : "pause"));
 $("step").addEventListener("click", () => control("step"));
 $("slow").addEventListener("change", (e) => control("speed", { value: e.target.checked ? 0.1 : 1 }));
+$("record").addEventListener("click", () => control(live.status && live.status.video ? "stop-recording" : "record"));
 
 function readFile(file) {
   return new Promise((resolve, reject) => {
@@ -190,6 +191,7 @@ function showStatus() {
   $("status").textContent = `OS ${d.os} ${d.idiom} ${d.screen}${d.theme ? " · theme " + d.theme : ""} · ` +
     `clock ${formatClock(s.clock)} · ${time}${s.finger ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
     `${live.device === "running" ? "" : " · " + live.device}${latency}`;
+  showRecording(s.video);
   $("pause").textContent = s.paused ? "Resume" : "Pause";
   $("step").disabled = !s.paused;
   $("slow").checked = s.speed < 1;
@@ -209,6 +211,43 @@ function showStatus() {
   }
   if (!$("os").value) $("os").placeholder = d.os;
   if (!$("screen-size").value) $("screen-size").placeholder = d.screen;
+}
+
+// ---- The video ------------------------------------------------------------------
+
+function showRecording(video) {
+  const button = $("record");
+  button.setAttribute("aria-pressed", video ? "true" : "false");
+  button.lastChild.textContent = video ? " Stop" : " Record";
+  if (video) {
+    const paused = live.status.paused || !live.status.running ? ", the clock stands" : "";
+    $("video-status").textContent = `recording ${video.seconds.toFixed(1)} of ${video.limit} s` +
+      ` (device clock${paused}) · ${video.pictures} pictures`;
+  } else if (live.recordingWas) {
+    $("video-status").textContent = "";
+  }
+  live.recordingWas = !!video;
+}
+
+// A finished video: the link downloads the server's copy; the preview is its own
+// copy, fetched once, since the same address may hold a newer one later.
+let previewUrl = null;
+async function showVideo(video) {
+  live.video = video;
+  const kib = Math.max(1, Math.round(video.bytes / 1024));
+  $("video-download").textContent = `Download the video (${video.frames} frames, ${video.seconds.toFixed(1)} s, ${kib} KiB)`;
+  $("video-download").title = `${video.width}×${video.height} pixels, ${video.deviceSeconds.toFixed(2)} s of device time` +
+    (video.ended !== "stopped" ? "; ended: " + video.ended : "");
+  $("video").hidden = false;
+  $("video-status").textContent = video.ended !== "stopped" ? "ended: " + video.ended : "";
+  try {
+    const response = await fetch("/video.webp");
+    if (!response.ok) return;
+    const blob = await response.blob();
+    if (previewUrl) URL.revokeObjectURL(previewUrl);
+    previewUrl = URL.createObjectURL(blob);
+    $("video-preview").src = previewUrl;
+  } catch (e) { /* the link still works */ }
 }
 
 function showFrame(frame) {
@@ -286,6 +325,12 @@ function addLog(note) {
 
 function showDevice(device) {
   live.device = device.state;
+  if (live.status && live.status.video && device.state !== "running") {
+    // A restart hands the video over first; a crash takes it with the device.
+    live.status.video = null;
+    showRecording(null);
+    if (device.state === "crashed" || device.state === "did not boot") $("video-status").textContent = "the video was lost with the device";
+  }
   const crash = $("crash");
   const down = device.state === "crashed" || device.state === "did not boot";
   crash.hidden = !down;
@@ -327,6 +372,7 @@ function connect() {
   });
   events.addEventListener("tree", (e) => { panelData.tree = JSON.parse(e.data); panelsLater(); });
   events.addEventListener("log", (e) => addLog(JSON.parse(e.data)));
+  events.addEventListener("video", (e) => showVideo(JSON.parse(e.data)));
   events.onerror = () => { live.page = null; say("reconnecting…", true); };
 }
 connect();
