@@ -55,6 +55,14 @@ TEST(CommandLine, ReadsEachSubcommandsOptions) {
     ASSERT_TRUE(demo_video.options) << demo_video.error;
     EXPECT_TRUE(demo_video.options->demo_video);
     EXPECT_EQ(demo_video.options->fps, 10);
+    // A served device's videos come from its page's record button.
+    ParsedCommandLine served = parse_command_line({"serve", "--fps", "15", "--video-scale", "2", "--real-time", "--video-limit", "30"});
+    ASSERT_TRUE(served.options) << served.error;
+    EXPECT_EQ(served.options->fps, 15);
+    EXPECT_EQ(served.options->video_scale, 2);
+    EXPECT_TRUE(served.options->real_time);
+    EXPECT_EQ(served.options->video_limit, 30);
+    EXPECT_EQ(parse_command_line({"serve"}).options->video_limit, 120);
 
     // The word after a value option is its value, whatever it starts with; given
     // again, the last one counts; --name=value is the same as --name value.
@@ -111,6 +119,12 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
         {{"demo", "--real-time"}, "--real-time needs --video"},
         {{"demo", "--video=out.webp"}, "unknown option --video=out.webp"},
         {{"demo", "--caption", "--video"}, "unknown option --caption"},
+        {{"serve", "--video-limit", "0"}, "--video-limit takes seconds from 1 to 3600, not \"0\""},
+        {{"serve", "--video-limit", "3601"}, "--video-limit takes seconds from 1 to 3600"},
+        {{"serve", "--video-limit", "x"}, "--video-limit takes seconds from 1 to 3600"},
+        {{"serve", "--fps", "61"}, "--fps: the frame rate must be 1 to 60"},
+        {{"serve", "--caption"}, "unknown option --caption"},
+        {{"run", "a", "--video", "v.webp", "--video-limit", "5"}, "unknown option --video-limit"},
     };
     for (const Case& c : cases) {
         ParsedCommandLine parsed = parse_command_line(c.arguments);

@@ -182,6 +182,14 @@ function formatJson(value, indent = "") {
   return JSON.stringify(value);
 }
 
+// The device clock now: the device sends its status only when something changed,
+// so between two the page counts on from the last at the clock's speed.
+function clockAdvance() {
+  const s = live.status;
+  if (!s || !s.running || live.device !== "running") return 0;
+  return (performance.now() - live.statusAt) / 1000 * s.speed;
+}
+
 function showStatus() {
   const s = live.status;
   if (!s) return;
@@ -189,7 +197,7 @@ function showStatus() {
   const time = s.paused ? "paused" : s.running ? (s.speed < 1 ? s.speed + "× slow motion" : "running") : "stopped";
   const latency = live.latencies.length ? " · input→frame " + Math.round(live.latencies[live.latencies.length - 1]) + " ms" : "";
   $("status").textContent = `OS ${d.os} ${d.idiom} ${d.screen}${d.theme ? " · theme " + d.theme : ""} · ` +
-    `clock ${formatClock(s.clock)} · ${time}${s.finger ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
+    `clock ${formatClock(s.clock + clockAdvance())} · ${time}${s.finger ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
     `${live.device === "running" ? "" : " · " + live.device}${latency}`;
   showRecording(s.video);
   $("pause").textContent = s.paused ? "Resume" : "Pause";
@@ -221,7 +229,8 @@ function showRecording(video) {
   button.lastChild.textContent = video ? " Stop" : " Record";
   if (video) {
     const paused = live.status.paused || !live.status.running ? ", the clock stands" : "";
-    $("video-status").textContent = `recording ${video.seconds.toFixed(1)} of ${video.limit} s` +
+    const seconds = Math.min(video.limit, video.seconds + clockAdvance());
+    $("video-status").textContent = `recording ${seconds.toFixed(1)} of ${video.limit} s` +
       ` (device clock${paused}) · ${video.pictures} pictures`;
   } else if (live.recordingWas) {
     $("video-status").textContent = "";
@@ -363,7 +372,7 @@ function connect() {
   const events = new EventSource("/events");
   events.addEventListener("hello", (e) => { live.page = JSON.parse(e.data).page; say("connected as " + live.page); });
   events.addEventListener("device", (e) => showDevice(JSON.parse(e.data)));
-  events.addEventListener("status", (e) => { live.status = JSON.parse(e.data); showStatus(); });
+  events.addEventListener("status", (e) => { live.status = JSON.parse(e.data); live.statusAt = performance.now(); showStatus(); });
   events.addEventListener("frame", (e) => { showFrame(JSON.parse(e.data)); showStatus(); });
   events.addEventListener("state", (e) => {
     live.state = JSON.parse(e.data);
@@ -376,3 +385,5 @@ function connect() {
   events.onerror = () => { live.page = null; say("reconnecting…", true); };
 }
 connect();
+// The clock and a video's length count on while the device runs.
+setInterval(() => { if (live.status && live.status.running) showStatus(); }, 250);
