@@ -23,7 +23,6 @@
 // Thread rule: the device thread only.
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,13 +79,13 @@ public:
     std::optional<std::string> finish(dispatch_time_t now, FinishedVideo& video);
 
 private:
-    LiveVideo(const LiveVideoSettings& settings, std::unique_ptr<runner::VideoCapture> capture,
-              std::filesystem::path file, dispatch_time_t origin);
+    LiveVideo(const LiveVideoSettings& settings, std::unique_ptr<runner::VideoCapture> capture, int fd,
+              dispatch_time_t origin);
 
     LiveVideoSettings m_settings;
 
     std::unique_ptr<runner::VideoCapture> m_capture;
-    std::filesystem::path m_file;  // a temporary file, gone when this is
+    int m_fd = -1;  // the file the video is written to, unlinked; closed with this
     dispatch_time_t m_origin;
     std::size_t m_max_pictures = 1;
     dispatch_control::TurnObserverId m_observer = 0;

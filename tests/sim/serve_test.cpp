@@ -361,9 +361,15 @@ TEST(Serve, TheRecordingReplaysToTheSameWindows) {
     touch("down", card);
     std::this_thread::sleep_for(800ms);
     touch("up", card);
-    std::this_thread::sleep_for(400ms);
-    json window = get_json(c, "/state")["windows"][0];
-    ASSERT_TRUE(window.is_object()) << "no window opened";
+    // The window is built and laid out 0.2 s into the press, on a loaded machine
+    // whenever the device gets there.
+    json window;
+    for (auto end = std::chrono::steady_clock::now() + 10s; !window.is_object() && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(50ms))
+        window = get_json(c, "/state")["windows"][0];
+    ASSERT_TRUE(window.is_object()) << "no window opened: " << c.Get("/scenario")->body;
+    std::this_thread::sleep_for(200ms);
+    window = get_json(c, "/state")["windows"][0];
 
     // A drag by the title bar, then a tap on minimise.
     const json& screen = window["screenFrame"];

@@ -163,6 +163,11 @@ $("crash-restart").addEventListener("click", restart);
 
 // ---- Panels --------------------------------------------------------------------
 
+function median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
 function formatClock(seconds) { return seconds.toFixed(2) + " s"; }
 
 // JSON as people read the state: two-space indents, short arrays of plain values
@@ -195,7 +200,9 @@ function showStatus() {
   if (!s) return;
   const d = s.device;
   const time = s.paused ? "paused" : s.running ? (s.speed < 1 ? s.speed + "× slow motion" : "running") : "stopped";
-  const latency = live.latencies.length ? " · input→frame " + Math.round(live.latencies[live.latencies.length - 1]) + " ms" : "";
+  // The median of the last inputs: one that changed nothing on the screen waits for
+  // whatever frame comes next, which says nothing about the device's pace.
+  const latency = live.latencies.length ? " · input→frame " + Math.round(median(live.latencies.slice(-20))) + " ms" : "";
   $("status").textContent = `OS ${d.os} ${d.idiom} ${d.screen}${d.theme ? " · theme " + d.theme : ""} · ` +
     `clock ${formatClock(s.clock + clockAdvance())} · ${time}${s.finger ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
     `${live.device === "running" ? "" : " · " + live.device}${latency}`;
@@ -333,7 +340,10 @@ function addLog(note) {
 }
 
 function showDevice(device) {
+  if (device.state === "running" && live.device !== "running" && live.device !== "starting")
+    say(device.launch ? "the device restarted" : "the device is running");
   live.device = device.state;
+  $("record").disabled = device.state !== "running";
   if (live.status && live.status.video && device.state !== "running") {
     // A restart hands the video over first; a crash takes it with the device.
     live.status.video = null;
