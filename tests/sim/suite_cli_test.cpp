@@ -290,3 +290,35 @@ TEST_F(SimSuite, BadCommandLinesOfMatrixAndTest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SimSuite, ACrashOfTheHomeScreenIsACrashedCellWithItsReport) {
+    // Without the add-on the main library sends rolesToLayoutItemsMap, which 13.7
+    // answers and 14.8 lacks.
+    write("crash/crash.scenario",
+          "app com.example.notes \"Notes\" running\n"
+          "remove /Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib\n"
+          "boot\nswitcher\nlongpress-card com.example.notes\nwait 0.3\nexpect windows.length == 1\n");
+    const std::string headline = "crash/crash.scenario:5: the home screen crashed: objc: -[SBAppLayout "
+                                 "rolesToLayoutItemsMap]: unrecognized selector sent to instance";
+    Outcome test = sim({"test", "crash", "--matrix", "--os", "13.7,14.8", "--idiom", "phone", "--junit", "report.xml"});
+    EXPECT_EQ(test.status, 1) << test.err;
+    EXPECT_NE(test.out.find("pass     crash/crash.scenario [13.7 phone]"), std::string::npos) << test.out;
+    EXPECT_NE(test.out.find("crashed  " + headline + "  [14.8 phone]"), std::string::npos) << test.out;
+    EXPECT_EQ(schema_problems(m_dir / "report.xml"), "");
+    const std::string xml = read_file(m_dir / "report.xml");
+    EXPECT_NE(xml.find(R"(type="crash")"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("&quot;library&quot;: &quot;/Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib&quot;"),
+              std::string::npos)
+        << xml;
+
+    Outcome matrix = sim({"matrix", "crash/crash.scenario", "--os", "13.7,14.8", "--idiom", "phone", "--out", "mx"});
+    EXPECT_EQ(matrix.status, 3) << matrix.err;
+    EXPECT_NE(matrix.out.find("1 passed, 1 failed (1 crashed)"), std::string::npos) << matrix.out;
+    const Json report = Json::parse(read_file(m_dir / "mx/14.8-phone/out/crash.json"), nullptr, false);
+    EXPECT_EQ(report["line"], 5);
+    EXPECT_EQ(report["safeModeNext"], true);
+}
+
+}  // namespace
