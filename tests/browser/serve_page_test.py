@@ -56,7 +56,7 @@ def webp_shape(data):
     return (width, height, frames)
 
 
-def start_browser(downloads):
+def start_browser(downloads, profile):
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -73,7 +73,7 @@ def start_browser(downloads):
     for argument in ["--headless=new", "--disable-gpu", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", "--no-first-run",
                      "--disable-quic", "--window-size=1400,1000",
-                     "--user-data-dir=" + tempfile.mkdtemp(prefix="vantric-chromium-")]:
+                     "--user-data-dir=" + profile]:
         options.add_argument(argument)
     # Chromium refuses to start as root without it; people's browsers keep their sandbox.
     if hasattr(os, "geteuid") and os.geteuid() == 0:
@@ -106,7 +106,8 @@ def main():
         if "http://127.0.0.1:" not in line:
             fail("serve printed no address: %r" % line)
         address = line.split()[2]
-        driver = start_browser(downloads)
+        # The browser's profile inside the work folder, so that it goes with it.
+        driver = start_browser(downloads, os.path.join(work, "chromium-profile"))
         run(driver, address, sim, template, work, downloads, out_dir)
     finally:
         if driver:
