@@ -475,7 +475,7 @@ TEST(Serve, TheRecordButtonsVideoStepsTheDeviceClock) {
         ASSERT_EQ(post(c, "/touch", body)->status, 200) << phase;
     }
     int steps = 0;
-    while (steps < 100 && get_json(c, "/status")["clock"].get<double>() < since + 0.5) {
+    while (steps < 100 && get_json(c, "/status")["clock"].get<double>() < since + 0.25) {
         auto r = post(c, "/control", {{"page", page}, {"action", "step"}});
         ASSERT_EQ(r->status, 200) << r->body;
         if (r->body.find("nothing is scheduled") != std::string::npos) break;
@@ -495,17 +495,18 @@ TEST(Serve, TheRecordButtonsVideoStepsTheDeviceClock) {
     EXPECT_EQ(video.width, 390);
     EXPECT_EQ(video.height, 844);
     // The open window, the 0.2 s animation at 1/30 s steps of the device clock
-    // (six frames), the tab it leaves: a frame for each step on the way, no more.
-    ASSERT_GE(video.frames.size(), 6u);
-    EXPECT_LE(video.frames.size(), 9u);
+    // (six frames), the tab it leaves: a frame for each step on the way. What the
+    // last step ran besides (the device's own timers, wherever the pause found
+    // them) may add a frame or two.
+    ASSERT_GE(video.frames.size(), 7u);
+    EXPECT_LE(video.frames.size(), 10u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(video.frames[i].duration_ms, 33, 1) << "frame " << i;
     const render::Frame& first = video.frames.front().picture;
     const render::Frame& last = video.frames.back().picture;
     EXPECT_FALSE(same_picture(first, last));
-    const render::Frame& between = video.frames[video.frames.size() / 2].picture;
+    const render::Frame& between = video.frames[3].picture;
     EXPECT_FALSE(same_picture(between, first));
     EXPECT_FALSE(same_picture(between, last));
-    for (std::size_t i = 1; i + 1 < video.frames.size(); ++i)
-        EXPECT_NEAR(video.frames[i].duration_ms, 33, 1) << "frame " << i;
 }
 
 TEST(Serve, AVideoEndsAtItsLimitOrWhenTheDeviceRestarts) {
