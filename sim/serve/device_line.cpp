@@ -13,6 +13,7 @@ void DeviceLine::attach(int fd, const std::vector<Message>& first, std::function
     for (const Message& message : first) link->send(message.kind, message.payload);
     std::lock_guard lock(m_mutex);
     m_link = link;
+    send_pages_locked("");
     m_coming = false;
     ++m_generation;
     m_replied.notify_all();
@@ -119,13 +120,17 @@ DeviceReply DeviceLine::request(json::Value request, std::chrono::milliseconds t
     return reply;
 }
 
-void DeviceLine::notify(MessageKind kind, const std::string& payload) {
-    std::shared_ptr<Link> link;
-    {
-        std::lock_guard lock(m_mutex);
-        link = m_link;
-    }
-    if (link) link->send(kind, payload);
+void DeviceLine::pages_changed(const std::string& gone) {
+    std::lock_guard lock(m_mutex);
+    send_pages_locked(gone);
+}
+
+void DeviceLine::send_pages_locked(const std::string& gone) {
+    if (!m_link) return;
+    json::Value note = json::Value::object();
+    note["count"] = m_hub.open_count();
+    note["gone"] = gone.empty() ? json::Value::array() : json::Value::array({gone});
+    m_link->send(MessageKind::pages, json::write(note, json::Style::compact));
 }
 
 std::string DeviceLine::finger_page() const {

@@ -39,8 +39,8 @@ public:
     DeviceLine& operator=(const DeviceLine&) = delete;
 
     // Takes the link of a new device process; `first` messages go out before any
-    // request (its settings, the pages open). `ended` runs on the reader thread
-    // when the link closes.
+    // request (its settings), then the pages open now. `ended` runs on the reader
+    // thread when the link closes.
     void attach(int fd, const std::vector<Message>& first, std::function<void()> ended);
     bool alive() const;
     // Whether a device process is on its way (the first, or a restart): requests
@@ -49,8 +49,11 @@ public:
     // Sends a request and waits for its reply; 503 when there is no device or it
     // goes away meanwhile, 504 when it does not answer in time.
     DeviceReply request(json::Value request, std::chrono::milliseconds timeout);
-    // Tells the device which pages are open (no reply).
-    void notify(MessageKind kind, const std::string& payload);
+    // Tells the device how many pages are open now and which one went (`gone`, or
+    // empty); no reply. The count is read as the note goes out, under the lock an
+    // attach takes too, so a page that opens while a device attaches is never
+    // missed (its clock would stand still for want of a page).
+    void pages_changed(const std::string& gone);
     // Ends the link and its reader.
     void close();
 
@@ -59,6 +62,7 @@ public:
 
 private:
     void read(std::shared_ptr<Link> link, std::function<void()> ended);
+    void send_pages_locked(const std::string& gone);
     void take(const Message& message);
 
     PageHub& m_hub;

@@ -290,12 +290,7 @@ void WebServer::events(const Request&, Response& response) {
         });
 }
 
-void WebServer::pages_changed(const std::string& gone) {
-    json::Value note = json::Value::object();
-    note["count"] = m_hub.open_count();
-    note["gone"] = gone.empty() ? json::Value::array() : json::Value::array({gone});
-    m_line.notify(MessageKind::pages, json::write(note, json::Style::compact));
-}
+void WebServer::pages_changed(const std::string& gone) { m_line.pages_changed(gone); }
 
 void WebServer::supervision() {
     for (;;) {
@@ -315,12 +310,7 @@ void WebServer::supervision() {
                 m_restart_pending = false;
                 m_device_state = "running";
             }
-            json::Value pages = json::Value::object();
-            pages["count"] = m_hub.open_count();
-            pages["gone"] = json::Value::array();
-            m_line.attach(fd, {Message{MessageKind::settings, json::write(settings, json::Style::compact)},
-                               Message{MessageKind::pages, json::write(pages, json::Style::compact)}},
-                          nullptr);
+            m_line.attach(fd, {Message{MessageKind::settings, json::write(settings, json::Style::compact)}}, nullptr);
             json::Value device = json::Value::object();
             device["state"] = "running";
             device["launch"] = note.value("device", 0);

@@ -152,7 +152,9 @@ json get_json(httplib::Client& c, const std::string& path) {
 bool status_becomes(httplib::Client& c, const std::string& key, const json& value, std::chrono::milliseconds within = 10s) {
     auto end = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < end) {
-        if (get_json(c, "/status").value(key, json()) == value) return true;
+        // A reading sent to a device on its way out is answered 503: not yet.
+        const json status = get_json(c, "/status");
+        if (status.is_object() && status.value(key, json()) == value) return true;
         std::this_thread::sleep_for(20ms);
     }
     return false;
@@ -563,8 +565,11 @@ TEST(Serve, ACrashShowsItsReportAndTheNextStartIsInSafeMode) {
         EXPECT_EQ(restart->status, 200) << restart->body;
         bool safe = false;
         for (auto end = std::chrono::steady_clock::now() + 10s; !safe && std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(20ms))
-            safe = get_json(c, "/state").value("safeMode", false);
+             std::this_thread::sleep_for(20ms)) {
+            // A reading sent to the crashed device as it went is answered 503: not yet.
+            const json state = get_json(c, "/state");
+            safe = state.is_object() && state.value("safeMode", false);
+        }
         EXPECT_TRUE(safe) << "the start after the crash is in safe mode";
         EXPECT_EQ(get_json(c, "/state")["loadedLibraries"], json::array());
     }
