@@ -7,6 +7,8 @@ link, must be an animated WebP of the screen's size with the frames the page was
 told of; a screenshot of the page is kept; the recorded scenario, downloaded by the
 page's link and replayed with `vantric-sim run`, must end in the same window
 frames. It reports the time from a mouse input to the first frame that shows it.
+Then a device that crashes while it records: the page shows the report over the
+screen, logs it, says the video was lost, and restarts the device in safe mode.
 
 usage: serve_page_test.py VANTRIC_SIM DEVICE_TEMPLATE OUT_DIR
 Exit 77 (a skip for CTest) only when the browser cannot start at all."""
@@ -98,28 +100,84 @@ def main():
     work = tempfile.mkdtemp(prefix="vantric-browser-")
     downloads = os.path.join(work, "downloads")
     os.makedirs(downloads)
-    server = subprocess.Popen([sim, "serve", "--port", "0", "--template", template], cwd=work,
-                              stdout=subprocess.PIPE, text=True)
+    servers = []
     driver = None
     try:
-        line = server.stdout.readline()
-        if "http://127.0.0.1:" not in line:
-            fail("serve printed no address: %r" % line)
-        address = line.split()[2]
+        address = start_server(servers, [sim, "serve", "--port", "0", "--template", template], work)
         # The browser's profile inside the work folder, so that it goes with it.
         driver = start_browser(downloads, os.path.join(work, "chromium-profile"))
         run(driver, address, sim, template, work, downloads, out_dir)
+        scenario = os.path.join(work, "crash.scenario")
+        with open(scenario, "w") as f:
+            f.write(CRASHING)
+        address = start_server(servers, [sim, "serve", scenario, "--port", "0", "--template", template], work)
+        crash(driver, address, out_dir)
     finally:
         if driver:
             driver.quit()
-        server.terminate()
-        try:
-            server.wait(10)
-        except subprocess.TimeoutExpired:
-            server.kill()
+        for server in servers:
+            server.terminate()
+            try:
+                server.wait(10)
+            except subprocess.TimeoutExpired:
+                server.kill()
         shutil.rmtree(work, ignore_errors=True)
     print("PASS")
     return 0
+
+
+def start_server(servers, command, work):
+    server = subprocess.Popen(command, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    servers.append(server)
+    line = server.stdout.readline()
+    if "http://127.0.0.1:" not in line:
+        fail("serve printed no address: %r" % line)
+    return line.split()[2]
+
+
+# Without the add-on, OS 14.8 has no app layout map: a long press on a card stops
+# the home screen in the main library.
+CRASHING = ('os 14.8\napp com.example.notes "Notes" running\napp com.example.maps "Maps" running\n'
+            'remove /Library/MobileSubstrate/DynamicLibraries/Vantric2iOS14Fix.dylib\nboot\nswitcher\n')
+
+
+def crash(driver, address, out_dir):
+    """A crash while recording: the page shows the report where the screen was, logs
+    it, says the video went with the device, and restarts it from the report."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+
+    driver.get(address)
+    wait_for("the crashing device's first frame", lambda: driver.execute_script(
+        "return window.vantric.frames > 0 && window.vantric.page && window.vantric.state && window.vantric.state.switcher.visible"))
+    driver.find_element(By.ID, "record").click()
+    wait_for("the recording", lambda: driver.execute_script("return !!(window.vantric.status && window.vantric.status.video)"))
+    screen = driver.find_element(By.ID, "screen")
+    card = driver.execute_script("return window.vantric.state.switcher.cards[0].frame")
+    per_point = driver.execute_script("return arguments[0].offsetWidth / window.vantric.screen[0]", screen)
+    width, height = driver.execute_script("return window.vantric.screen")
+    dx = round((card[0] + card[2] / 2 - width / 2) * per_point)
+    dy = round((card[1] + card[3] / 2 - height / 2) * per_point)
+    ActionChains(driver).move_to_element_with_offset(screen, dx, dy).click_and_hold().pause(0.8).release().perform()
+    wait_for("the crash", lambda: driver.execute_script("return window.vantric.device") == "crashed", 30)
+    report = driver.find_element(By.ID, "crash")
+    if not report.is_displayed() or "unrecognized selector" not in report.text:
+        fail("the page does not show the crash's report: %r" % report.text)
+    # Where the screen was, not below the fold.
+    top = driver.execute_script("return arguments[0].getBoundingClientRect().top", report)
+    if top > driver.execute_script("return window.innerHeight") / 2:
+        fail("the crash's report is at %d px, out of sight" % top)
+    if "the home screen crashed: " not in driver.find_element(By.ID, "log").text:
+        fail("the log does not tell the crash")
+    if "lost" not in driver.find_element(By.ID, "video-status").text:
+        fail("the page does not say the video went with the device")
+    driver.save_screenshot(os.path.join(out_dir, "serve-crash.png"))
+    driver.find_element(By.ID, "crash-restart").click()
+    wait_for("the restart after the crash", lambda: driver.execute_script(
+        "return window.vantric.device === 'running' && window.vantric.state && window.vantric.state.safeMode"), 30)
+    if driver.find_element(By.ID, "crash").is_displayed():
+        fail("the crash's report stays over the restarted device")
+    print("the crash shows on the page, and the restart after it is in safe mode", flush=True)
 
 
 def run(driver, address, sim, template, work, downloads, out_dir):
@@ -166,6 +224,8 @@ def run(driver, address, sim, template, work, downloads, out_dir):
     time.sleep(0.3)
 
     # The minimise animation on video: the record button, the tap, the button again.
+    if driver.find_element(By.ID, "video").is_displayed():
+        fail("the page offers a video before one was recorded")
     record = driver.find_element(By.ID, "record")
     record.click()
     wait_for("the recording", lambda: driver.execute_script("return !!(window.vantric.status && window.vantric.status.video)"))

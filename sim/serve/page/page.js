@@ -204,7 +204,8 @@ function showStatus() {
   // whatever frame comes next, which says nothing about the device's pace.
   const latency = live.latencies.length ? " · input→frame " + Math.round(median(live.latencies.slice(-20))) + " ms" : "";
   $("status").textContent = `OS ${d.os} ${d.idiom} ${d.screen}${d.theme ? " · theme " + d.theme : ""} · ` +
-    `clock ${formatClock(s.clock + clockAdvance())} · ${time}${s.finger ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
+    `clock ${formatClock(s.clock + clockAdvance())}${live.device === "running" ? " · " + time : ""}` +
+    `${s.finger && live.device === "running" ? " · finger: " + (s.finger === live.page ? "you" : s.finger) : ""}` +
     `${live.device === "running" ? "" : " · " + live.device}${latency}`;
   showRecording(s.video);
   $("pause").textContent = s.paused ? "Resume" : "Pause";
@@ -342,6 +343,17 @@ function addLog(note) {
 function showDevice(device) {
   if (device.state === "running" && live.device !== "running" && live.device !== "starting")
     say(device.launch ? "the device restarted" : "the device is running");
+  const down = device.state === "crashed" || device.state === "did not boot";
+  if (device.state !== live.device) {
+    // A new device's pace is its own; the log keeps what became of the one before.
+    live.latencies.length = 0;
+    if (down) {
+      const r = device.report || {};
+      addLog({ clock: typeof r.clock === "number" ? r.clock : 0,
+               lines: [{ kind: "error", text: (device.state === "crashed" ? "the home screen crashed" : "the device did not boot") +
+                 (r.reason ? ": " + r.reason : "") }] });
+    }
+  }
   live.device = device.state;
   $("record").disabled = device.state !== "running";
   if (live.status && live.status.video && device.state !== "running") {
@@ -351,7 +363,6 @@ function showDevice(device) {
     if (device.state === "crashed" || device.state === "did not boot") $("video-status").textContent = "the video was lost with the device";
   }
   const crash = $("crash");
-  const down = device.state === "crashed" || device.state === "did not boot";
   crash.hidden = !down;
   if (down) {
     $("crash-title").textContent = device.state === "crashed" ? "The home screen crashed" : "The device did not boot";
