@@ -81,11 +81,6 @@ TEST(Dictionary, LooksUpByEqualityAndCopiesMutableKeys) {
     send(table, "setObject:forKey:"_sel, ns::string("one"), ns::integer(1));
     EXPECT_EQ(ns::to_string(send<id>(table, "objectForKey:"_sel, ns::real(1.0))), "one");
 
-    // Nil keys or values are ignored.
-    send(table, "setObject:forKey:"_sel, nil, ns::string("x"));
-    send(table, "setObject:forKey:"_sel, ns::string("x"), nil);
-    EXPECT_EQ(send<unsigned long>(table, "count"_sel), 2u);
-    send(table, "removeObjectForKey:"_sel, nil);
     send(table, "removeObjectForKey:"_sel, ns::string("absent"));
     EXPECT_EQ(send<unsigned long>(table, "count"_sel), 2u);
 }
@@ -136,32 +131,87 @@ TEST(Dictionary, AllKeysIsASnapshotAndEqualityIgnoresOrder) {
     EXPECT_FALSE(send<BOOL>(ab, "isEqual:"_sel, ns::array()));
 }
 
-TEST(Array, OutOfRangeAndNilAreHandledWithoutRaising) {
+TEST(Array, InsertionAtTheEndsAndTheirFirstAndLastObjects) {
     AutoreleasePool pool;
     Ref<NSMutableArray> list = ns::mutable_array({ns::string("a"), nullptr, ns::string("b")});
     EXPECT_EQ(texts_of(list), (Strings{"a", "b"})) << "nil items are left out";
-    EXPECT_EQ(send<id>(list, "objectAtIndex:"_sel, 2ul), nil);
-    EXPECT_EQ(send<id>(list, "objectAtIndexedSubscript:"_sel, ~0ul), nil);
-    send(list, "addObject:"_sel, nil);
-    send(list, "insertObject:atIndex:"_sel, ns::string("far"), 3ul);
-    send(list, "insertObject:atIndex:"_sel, nil, 0ul);
-    send(list, "removeObjectAtIndex:"_sel, 2ul);
-    EXPECT_EQ(texts_of(list), (Strings{"a", "b"}));
-
     send(list, "insertObject:atIndex:"_sel, ns::string("end"), 2ul);
     send(list, "insertObject:atIndex:"_sel, ns::string("start"), 0ul);
-    EXPECT_EQ(texts_of(list), (Strings{"start", "a", "b", "end"}));
+    send(list, "setObject:atIndexedSubscript:"_sel, ns::string("last"), 4ul);
+    send(list, "setObject:atIndexedSubscript:"_sel, ns::string("A"), 1ul);
+    EXPECT_EQ(texts_of(list), (Strings{"start", "A", "b", "end", "last"}));
     EXPECT_EQ(ns::to_string(send<id>(list, "firstObject"_sel)), "start");
-    EXPECT_EQ(ns::to_string(send<id>(list, "lastObject"_sel)), "end");
+    EXPECT_EQ(ns::to_string(send<id>(list, "lastObject"_sel)), "last");
     EXPECT_EQ(send<id>(ns::array(), "firstObject"_sel), nil);
     EXPECT_EQ(send<id>(ns::array(), "lastObject"_sel), nil);
+    send(list, "addObjectsFromArray:"_sel, nil);
+    EXPECT_EQ(send<unsigned long>(list, "count"_sel), 5u) << "adding the elements of nil adds nothing";
+}
 
-    Ref<NSArray> empty = ns::array();
-    EXPECT_EQ(send<id>(empty, "objectAtIndex:"_sel, 0ul), nil);
-    Ref<NSMutableArray> none = ns::mutable_array();
-    send(none, "removeObjectAtIndex:"_sel, 0ul);
-    send(none, "removeLastObject"_sel);
-    EXPECT_EQ(send<unsigned long>(none, "count"_sel), 0u);
+// Foundation raises an uncaught exception, which ends the home screen, where these
+// collections are indexed out of range or given nil to store: NSRangeException with
+// "index N beyond bounds [0 .. count-1]" (or "for empty array"),
+// NSInvalidArgumentException with "object cannot be nil" / "key cannot be nil".
+struct Raise {
+    const char* what;
+    void (*misuse)();
+    const char* reason;
+};
+
+void out_of_range_read() { send<id>(ns::array({ns::string("a"), ns::string("b"), ns::string("c")}), "objectAtIndex:"_sel, 5ul); }
+void out_of_range_subscript() { send<id>(ns::mutable_array({ns::string("a")}), "objectAtIndexedSubscript:"_sel, ~0ul); }
+void read_of_empty() { send<id>(ns::array(), "objectAtIndex:"_sel, 0ul); }
+void add_nil() { send(ns::mutable_array(), "addObject:"_sel, nil); }
+void insert_nil() { send(ns::mutable_array(), "insertObject:atIndex:"_sel, nil, 0ul); }
+void insert_beyond() { send(ns::mutable_array({ns::string("a")}), "insertObject:atIndex:"_sel, ns::string("far"), 2ul); }
+void subscript_beyond() { send(ns::mutable_array(), "setObject:atIndexedSubscript:"_sel, ns::string("far"), 1ul); }
+void remove_beyond() { send(ns::mutable_array({ns::string("a")}), "removeObjectAtIndex:"_sel, 1ul); }
+void add_non_array() { send(ns::mutable_array(), "addObjectsFromArray:"_sel, ns::string("a")); }
+void array_of_nil() { send<id>(reinterpret_cast<id>(objc_getClass("NSArray")), "arrayWithObject:"_sel, nil); }
+void set_nil_value() { send(ns::mutable_dictionary(), "setObject:forKey:"_sel, nil, ns::string("k")); }
+void set_nil_key() { send(ns::mutable_dictionary(), "setObject:forKey:"_sel, ns::string("v"), nil); }
+void subscript_nil_key() { send(ns::mutable_dictionary(), "setObject:forKeyedSubscript:"_sel, ns::string("v"), nil); }
+void remove_nil_key() { send(ns::mutable_dictionary(), "removeObjectForKey:"_sel, nil); }
+void dictionary_of_nil() {
+    send<id>(reinterpret_cast<id>(objc_getClass("NSDictionary")), "dictionaryWithObject:forKey:"_sel, nil,
+             ns::string("k"));
+}
+
+const Raise raises[] = {
+    {"read beyond the end", &out_of_range_read,
+     "NSRangeException', reason: '\\*\\*\\* -\\[NSArray objectAtIndex:\\]: index 5 beyond bounds \\[0 .. 2\\]"},
+    {"subscript beyond the end", &out_of_range_subscript,
+     "NSRangeException.*objectAtIndexedSubscript:\\]: index 18446744073709551615 beyond bounds \\[0 .. 0\\]"},
+    {"read of an empty array", &read_of_empty, "NSRangeException.*index 0 beyond bounds for empty array"},
+    {"addObject: nil", &add_nil, "NSInvalidArgumentException.*-\\[NSMutableArray addObject:\\]: object cannot be nil"},
+    {"insertObject: nil", &insert_nil, "NSInvalidArgumentException.*insertObject:atIndex:\\]: object cannot be nil"},
+    {"insertion beyond count", &insert_beyond,
+     "NSRangeException.*insertObject:atIndex:\\]: index 2 beyond bounds \\[0 .. 0\\]"},
+    {"subscript store beyond count", &subscript_beyond,
+     "NSRangeException.*setObject:atIndexedSubscript:\\]: index 1 beyond bounds for empty array"},
+    {"removal beyond the end", &remove_beyond, "NSRangeException.*removeObjectAtIndex:\\]: index 1 beyond bounds"},
+    {"adding a string's elements", &add_non_array, "NSInvalidArgumentException.*addObjectsFromArray:"},
+    {"arrayWithObject: nil", &array_of_nil, "NSInvalidArgumentException.*\\+\\[NSArray arrayWithObject:\\]: object cannot be nil"},
+    {"setObject: nil", &set_nil_value,
+     "NSInvalidArgumentException.*-\\[NSMutableDictionary setObject:forKey:\\]: object cannot be nil"},
+    {"forKey: nil", &set_nil_key, "NSInvalidArgumentException.*setObject:forKey:\\]: key cannot be nil"},
+    {"forKeyedSubscript: nil", &subscript_nil_key,
+     "NSInvalidArgumentException.*setObject:forKeyedSubscript:\\]: key cannot be nil"},
+    {"removeObjectForKey: nil", &remove_nil_key, "NSInvalidArgumentException.*removeObjectForKey:\\]: key cannot be nil"},
+    {"dictionaryWithObject: nil", &dictionary_of_nil, "NSInvalidArgumentException.*object cannot be nil"},
+};
+
+TEST(CollectionsDeathTest, MisuseRaisesAsFoundationDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Raise& r : raises) {
+        SCOPED_TRACE(r.what);
+        EXPECT_DEATH(
+            {
+                AutoreleasePool pool;
+                r.misuse();
+            },
+            r.reason);
+    }
 }
 
 TEST(Array, SearchAndRemovalCompareWithIsEqual) {

@@ -79,8 +79,6 @@ TEST(String, CopiesAppendingAndDescription) {
     EXPECT_EQ(object_getClass(changing), objc_getClass("NSMutableString"));
     send(changing, "appendString:"_sel, changing.get());
     EXPECT_EQ(ns::to_string(changing), "abcabc") << "appending a string to itself";
-    send(changing, "appendString:"_sel, nil);
-    EXPECT_EQ(ns::to_string(changing), "abcabc");
 
     Ref<> snapshot = adopt(send<id>(changing, "copy"_sel));
     EXPECT_EQ(object_getClass(snapshot), objc_getClass("NSString"));
@@ -90,6 +88,5 @@ TEST(String, CopiesAppendingAndDescription) {
     id joined = send<id>(fixed, "stringByAppendingString:"_sel, ns::string("def"));
     EXPECT_EQ(ns::to_string(joined), "abcdef");
     EXPECT_EQ(ns::to_string(fixed), "abc");
-    EXPECT_EQ(ns::to_string(send<id>(fixed, "stringByAppendingString:"_sel, nil)), "abc");
     EXPECT_EQ(send<id>(fixed, "description"_sel), fixed.get());
 }

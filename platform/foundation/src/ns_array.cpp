@@ -2,8 +2,9 @@
 
 #include "Foundation/NSArray.h"
 
-#include "description.h"
 #include "array_state.h"
+#include "collection_checks.h"
+#include "description.h"
 #include "foundation_classes.h"
 #include "property_list_files.h"
 #include "string_state.h"
@@ -27,18 +28,19 @@ id init_with_array(id self, SEL, id other) {
 id array_with_array(id cls, SEL, id other) {
     return objc_autorelease(objc::send<id>(alloc_instance(cls), "initWithArray:"_sel, other));
 }
-id array_with_object(id cls, SEL, id object) {
+id array_with_object(id cls, SEL sel, id object) {
+    check_object(cls, sel, object);
     id array = objc::send<id>(alloc_instance(cls), "init"_sel);
-    if (object) array_storage(array).items.emplace_back(object);
+    array_storage(array).items.emplace_back(object);
     return objc_autorelease(array);
 }
 id empty_array(id cls, SEL) { return objc_autorelease(objc::send<id>(alloc_instance(cls), "init"_sel)); }
 
 unsigned long count(id self, SEL) { return items_of(self).size(); }
-// Out of range answers nil; the platform raises.
-id object_at_index(id self, SEL, unsigned long index) {
+id object_at_index(id self, SEL sel, unsigned long index) {
     const auto& items = items_of(self);
-    return index < items.size() ? items[index].get() : nil;
+    check_index(self, sel, index, items.size());
+    return items[index].get();
 }
 id first_object(id self, SEL) { return items_of(self).empty() ? nil : items_of(self).front().get(); }
 id last_object(id self, SEL) { return items_of(self).empty() ? nil : items_of(self).back().get(); }

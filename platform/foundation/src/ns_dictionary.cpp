@@ -3,6 +3,7 @@
 #include "Foundation/NSDictionary.h"
 
 #include "array_state.h"
+#include "collection_checks.h"
 #include "description.h"
 #include "dictionary_state.h"
 #include "foundation_classes.h"
@@ -28,9 +29,11 @@ id init_with_dictionary(id self, SEL, id other) {
 id dictionary_with_dictionary(id cls, SEL, id other) {
     return objc_autorelease(objc::send<id>(alloc_instance(cls), "initWithDictionary:"_sel, other));
 }
-id dictionary_with_object_for_key(id cls, SEL, id object, id key) {
+id dictionary_with_object_for_key(id cls, SEL sel, id object, id key) {
+    check_object(cls, sel, object);
+    check_key(cls, sel, key);
     id dictionary = objc::send<id>(alloc_instance(cls), "init"_sel);
-    if (object && key) table_of(dictionary).set(stored_key(key), object);
+    table_of(dictionary).set(stored_key(key), object);
     return objc_autorelease(dictionary);
 }
 id empty_dictionary(id cls, SEL) { return objc_autorelease(objc::send<id>(alloc_instance(cls), "init"_sel)); }

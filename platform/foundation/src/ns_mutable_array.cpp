@@ -3,8 +3,10 @@
 // into the array finds it consistent.
 
 #include "Foundation/NSArray.h"
+#include "Foundation/NSException.h"
 
 #include "array_state.h"
+#include "collection_checks.h"
 #include "foundation_classes.h"
 
 using namespace objc::literals;
@@ -17,32 +19,40 @@ Class s_mutable_array = Nil;
 
 std::vector<Ref<>>& items_of(id self) { return array_storage(self).items; }
 
-void add_object(id self, SEL, id object) {
-    if (object) items_of(self).emplace_back(object);
+void add_object(id self, SEL sel, id object) {
+    check_object(self, sel, object);
+    items_of(self).emplace_back(object);
 }
-void insert_object(id self, SEL, id object, unsigned long index) {
+void insert_object(id self, SEL sel, id object, unsigned long index) {
     auto& items = items_of(self);
-    if (object && index <= items.size()) items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), Ref<>(object));
+    check_object(self, sel, object);
+    check_insertion_index(self, sel, index, items.size());
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), Ref<>(object));
 }
-void set_object_at_subscript(id self, SEL, id object, unsigned long index) {
+void set_object_at_subscript(id self, SEL sel, id object, unsigned long index) {
     auto& items = items_of(self);
-    if (!object) return;
+    check_object(self, sel, object);
+    check_insertion_index(self, sel, index, items.size());
     if (index == items.size()) {
         items.emplace_back(object);
-    } else if (index < items.size()) {
+    } else {
         Ref<> old = std::exchange(items[index], Ref<>(object));
     }
 }
-void add_objects_from_array(id self, SEL, id other) {
-    if (!is_kind(other, array_class())) return;
+// Nil adds nothing, as on the platform; anything but an array is not a list to add.
+void add_objects_from_array(id self, SEL sel, id other) {
+    if (!other) return;
+    if (!is_kind(other, array_class()))
+        ns::raise(ns::NSInvalidArgumentException,
+                  "*** " + ns::method_description(self, sel) + ": array argument is not an NSArray");
     std::vector<Ref<>> tail = array_storage(other).items;  // other may be self
     auto& items = items_of(self);
     items.insert(items.end(), tail.begin(), tail.end());
 }
 
-void remove_object_at_index(id self, SEL, unsigned long index) {
+void remove_object_at_index(id self, SEL sel, unsigned long index) {
     auto& items = items_of(self);
-    if (index >= items.size()) return;
+    check_index(self, sel, index, items.size());
     Ref<> removed = std::move(items[index]);
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/NSDictionary.h"
 
+#include "collection_checks.h"
 #include "dictionary_state.h"
 #include "foundation_classes.h"
 
@@ -15,23 +16,25 @@ Class s_mutable_dictionary = Nil;
 
 OrderedTable& table_of(id self) { return dictionary_storage(self).table; }
 
-// Nil keys and values are ignored; the platform raises.
-void set_object_for_key(id self, SEL, id object, id key) {
-    if (!object || !key) return;
+void set_object_for_key(id self, SEL sel, id object, id key) {
+    check_object(self, sel, object);
+    check_key(self, sel, key);
     Ref<> kept(object);
     table_of(self).set(stored_key(key), kept);
 }
 // The subscript form removes the key when given nil, as on the platform.
-void set_object_for_subscript(id self, SEL, id object, id key) {
-    if (!key) return;
+void set_object_for_subscript(id self, SEL sel, id object, id key) {
+    check_key(self, sel, key);
     if (!object) {
         table_of(self).remove(key);
         return;
     }
-    set_object_for_key(self, nullptr, object, key);
+    Ref<> kept(object);
+    table_of(self).set(stored_key(key), kept);
 }
-void remove_object_for_key(id self, SEL, id key) {
-    if (key) table_of(self).remove(key);
+void remove_object_for_key(id self, SEL sel, id key) {
+    check_key(self, sel, key);
+    table_of(self).remove(key);
 }
 void remove_all_objects(id self, SEL) { table_of(self).clear(); }
 void add_entries(id self, SEL, id other) {

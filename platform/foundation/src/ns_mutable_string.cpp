@@ -2,6 +2,7 @@
 
 #include "Foundation/NSString.h"
 
+#include "collection_checks.h"
 #include "foundation_classes.h"
 #include "string_state.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 Class s_mutable_string = Nil;
 
-void append_string(id self, SEL, id other) {
+void append_string(id self, SEL sel, id other) {
+    check_argument(self, sel, other);
     if (!is_kind(other, string_class())) return;
     // Copied first: appending a string to itself must read the old text.
     std::string tail = string_text(other);

@@ -2,6 +2,7 @@
 
 #include "Foundation/NSString.h"
 
+#include "collection_checks.h"
 #include "foundation_classes.h"
 #include "string_state.h"
 #include "text_encoding.h"
@@ -72,7 +73,8 @@ BOOL is_equal_to_string(id self, SEL, id other) {
 }
 unsigned long hash(id self, SEL) { return text_hash(text_of(self)); }
 
-id appending(id self, SEL, id other) {
+id appending(id self, SEL sel, id other) {
+    check_argument(self, sel, other);
     std::string text(text_of(self));
     if (const std::string* tail = other_text(other)) text += *tail;
     return objc_autorelease(make_string(text));

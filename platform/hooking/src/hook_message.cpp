@@ -1,52 +1,49 @@
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/fatal.h"
 #include "substrate/substrate.h"
+#include "trampoline_code.h"
 
 namespace {
 
-struct PoolEntry {
-    const substrate::detail::TrampolinePool* pool;
-    std::size_t used = 0;
-};
-
-struct PoolRegistry {
+struct Registry {
     std::mutex lock;
-    std::unordered_map<const objc::TypeSig*, PoolEntry> by_signature;
+    std::unordered_map<const objc::TypeSig*, const substrate::detail::TrampolineKind*> by_signature;
+    // Every hook's context, for the process: the trampolines' code points at them.
+    std::vector<std::unique_ptr<substrate::detail::HookContext>> contexts;
 };
 
-PoolRegistry& registry() {
-    static auto* instance = new PoolRegistry;
+Registry& registry() {
+    static auto* instance = new Registry;
     return *instance;
 }
 
 // A trampoline that calls the superclass's implementation for (cls, sel).
 IMP super_trampoline(Class cls, SEL sel, const char* types) {
     const objc::TypeSig* signature = objc::intern_signature(types);
-    PoolRegistry& r = registry();
+    Registry& r = registry();
     std::lock_guard guard(r.lock);
     auto it = r.by_signature.find(signature);
     if (it == r.by_signature.end())
         platform::fatal("substrate", std::string("cannot hook inherited ") + class_getName(cls) + " " +
                                          sel_getName(sel) + " of type '" + types +
                                          "': hook it with substrate::hook_message so its signature is known");
-    PoolEntry& entry = it->second;
-    if (entry.used == entry.pool->count)
-        platform::fatal("substrate", std::string("too many hooks of inherited methods of type '") + types + "'");
-    std::size_t index = entry.used++;
-    entry.pool->contexts[index].store(new substrate::detail::HookContext{cls, sel}, std::memory_order_release);
-    return entry.pool->functions[index];
+    const substrate::detail::TrampolineKind* kind = it->second;
+    r.contexts.push_back(std::make_unique<substrate::detail::HookContext>(substrate::detail::HookContext{cls, sel}));
+    return substrate::detail::make_trampoline_code(kind->forward, r.contexts.back().get(), kind->indirect_result);
 }
 
 }  // namespace
 
 namespace substrate::detail {
-void register_trampoline_pool(const TrampolinePool* pool) {
-    PoolRegistry& r = registry();
+void register_trampoline_kind(const TrampolineKind* kind) {
+    Registry& r = registry();
     std::lock_guard guard(r.lock);
-    r.by_signature.try_emplace(pool->signature, PoolEntry{pool});
+    r.by_signature.try_emplace(kind->signature, kind);
 }
 }  // namespace substrate::detail
 

@@ -103,6 +103,14 @@ std::vector<Class>& all_classes_locked();
 // Runs +initialize for the class (superclasses first) once, before its first message.
 void ensure_initialized(Class cls);
 
+// Asks the class to add a method it lacks: +resolveInstanceMethod: for a class,
+// +resolveClassMethod: for a metaclass, sent to the class. True when the selector
+// is answered afterwards. Caller holds no runtime lock.
+bool resolve_method(Class cls, SEL sel);
+
+// Stops the process as a send of a selector the class does not answer does.
+[[noreturn]] void unrecognized_selector(Class cls, SEL sel);
+
 // Immortal objects never reach zero.
 inline constexpr std::int64_t immortal_count = std::int64_t(1) << 60;
 

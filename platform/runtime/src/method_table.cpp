@@ -73,7 +73,13 @@ IMP class_getMethodImplementation(Class cls, SEL name) {
     return method ? method->imp.load() : nullptr;
 }
 
-BOOL class_respondsToSelector(Class cls, SEL name) { return class_getInstanceMethod(cls, name) != nullptr; }
+// A selector the class lacks is offered to its resolver first, as a send would.
+BOOL class_respondsToSelector(Class cls, SEL name) {
+    if (!cls || !name) return NO;
+    if (class_getInstanceMethod(cls, name)) return YES;
+    if (!cls->data->registered) return NO;
+    return objc::detail::resolve_method(cls, name) ? YES : NO;
+}
 
 SEL method_getName(Method method) { return method ? method->name : nullptr; }
 IMP method_getImplementation(Method method) { return method ? method->imp.load() : nullptr; }

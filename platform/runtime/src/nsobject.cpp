@@ -39,6 +39,11 @@ id retain(id self, SEL) { return objc_retain(self); }
 void release(id self, SEL) { objc_release(self); }
 id autorelease(id self, SEL) { return objc_autorelease(self); }
 unsigned long retain_count(id self, SEL) { return static_cast<unsigned long>(objc_retainCount(self)); }
+// Nothing is added unless a subclass says otherwise.
+BOOL resolve_nothing(id, SEL, SEL) { return NO; }
+// What a send of an unknown selector ends in; a class may send it itself for a
+// method it means not to have.
+void does_not_recognize(id self, SEL, SEL sel) { objc::detail::unrecognized_selector(object_getClass(self), sel); }
 
 __attribute__((constructor(101))) void register_root_class() {
     Class cls = objc_allocateClassPair(nullptr, "NSObject", 0);
@@ -48,6 +53,9 @@ __attribute__((constructor(101))) void register_root_class() {
     objc::add_class_method(cls, "superclass"_sel, &superclass_of_class);
     objc::add_class_method(cls, "initialize"_sel, &class_noop);
     objc::add_class_method(cls, "instancesRespondToSelector:"_sel, &instances_respond);
+    objc::add_class_method(cls, "resolveInstanceMethod:"_sel, &resolve_nothing);
+    objc::add_class_method(cls, "resolveClassMethod:"_sel, &resolve_nothing);
+    objc::add_class_method(cls, "doesNotRecognizeSelector:"_sel, &does_not_recognize);
     objc::add_method(cls, "init"_sel, &init);
     objc::add_method(cls, "dealloc"_sel, &dealloc);
     objc::add_method(cls, "class"_sel, &class_of);
@@ -56,6 +64,7 @@ __attribute__((constructor(101))) void register_root_class() {
     objc::add_method(cls, "isKindOfClass:"_sel, &is_kind_of);
     objc::add_method(cls, "isMemberOfClass:"_sel, &is_member_of);
     objc::add_method(cls, "respondsToSelector:"_sel, &responds_to);
+    objc::add_method(cls, "doesNotRecognizeSelector:"_sel, &does_not_recognize);
     objc::add_method(cls, "isEqual:"_sel, &is_equal);
     objc::add_method(cls, "hash"_sel, &hash);
     objc::add_method(cls, "retain"_sel, &retain);

@@ -14,10 +14,11 @@ id application_with_bundle_identifier(id, SEL, id bundle_identifier) {
     return app ? app->application.get() : nil;
 }
 
+// Immutable, as the platform's list is.
 id all_applications(id, SEL) {
-    Ref<> list = ns::mutable_array();
-    for (const AppRecord& app : model().apps) objc::send(list.get(), "addObject:"_sel, app.application.get());
-    return objc_autorelease(list.take());
+    std::vector<id> applications;
+    for (const AppRecord& app : model().apps) applications.push_back(app.application.get());
+    return objc_autorelease(ns::array_of(applications).take());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // SBIconView: an app's icon on the home screen. It names its app through
 // applicationBundleIdentifier and applicationBundleIdentifierForShortcuts (each can
 // be configured to answer nil, or to be absent: the icon then does not respond to
-// it), lists the app's own quick-action items, and opens its quick-action menu on a
+// it, and a send of it is an unrecognised selector), lists the app's own quick-action items, and opens its quick-action menu on a
 // long press. The class method activateShortcut:withBundleIdentifier:forIconView:
 // performs the system's own items; the device records each one it performs.
 
@@ -30,18 +30,21 @@ const AppRecord* app_of(id self) {
     return state.has_app ? &model().apps[state.app_index] : nullptr;
 }
 
-id answer(const AppRecord* app, springboard::IconAnswer how) {
+// An absent getter is absent to a send as well as to respondsToSelector:, as a
+// method the class lacks is.
+id answer(id self, SEL sel, const AppRecord* app, springboard::IconAnswer how) {
+    if (how == springboard::IconAnswer::absent) objc::send_as<void(SEL)>(self, "doesNotRecognizeSelector:"_sel, sel);
     return app && how == springboard::IconAnswer::identifier ? app->bundle_identifier.get() : nil;
 }
 
-id application_bundle_identifier(id self, SEL) {
+id application_bundle_identifier(id self, SEL sel) {
     const AppRecord* app = app_of(self);
-    return answer(app, app ? app->config.application_bundle_identifier : springboard::IconAnswer::nil);
+    return answer(self, sel, app, app ? app->config.application_bundle_identifier : springboard::IconAnswer::nil);
 }
 
-id bundle_identifier_for_shortcuts(id self, SEL) {
+id bundle_identifier_for_shortcuts(id self, SEL sel) {
     const AppRecord* app = app_of(self);
-    return answer(app, app ? app->config.bundle_identifier_for_shortcuts : springboard::IconAnswer::nil);
+    return answer(self, sel, app, app ? app->config.bundle_identifier_for_shortcuts : springboard::IconAnswer::nil);
 }
 
 BOOL responds_to_selector(id self, SEL, SEL selector) {
@@ -56,18 +59,20 @@ BOOL responds_to_selector(id self, SEL, SEL selector) {
     return objc::send_super<BOOL>(classes().icon_view, self, "respondsToSelector:"_sel, selector);
 }
 
-// A new list on every call, of new items: callers may change what they get.
+// A new immutable list on every call, of new items, as the platform's NSArray: a
+// caller that wants to add to it makes a mutable copy.
 id application_shortcut_items(id self, SEL) {
     const AppRecord* app = app_of(self);
     if (!app || !app->config.shortcut_titles) return nil;
-    Ref<> items = ns::mutable_array();
+    std::vector<Ref<>> items;
     const std::vector<std::string>& titles = *app->config.shortcut_titles;
     for (std::size_t i = 0; i < titles.size(); ++i) {
         Ref<> type = ns_string(app->config.bundle_identifier + ".shortcut." + std::to_string(i));
-        Ref<> item = adopt(make_shortcut_item(ns_string(titles[i]), app->bundle_identifier, type));
-        objc::send(items.get(), "addObject:"_sel, item.get());
+        items.push_back(adopt(make_shortcut_item(ns_string(titles[i]), app->bundle_identifier, type)));
     }
-    return objc_autorelease(items.take());
+    std::vector<id> objects;
+    for (const Ref<>& item : items) objects.push_back(item.get());
+    return objc_autorelease(ns::array_of(objects).take());
 }
 
 void activate_shortcut(id, SEL, id item, id bundle_identifier, id) {

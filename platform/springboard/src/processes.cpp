@@ -47,7 +47,8 @@ bool launch(AppRecord& app, bool suspended) {
                        if (!due.running || due.generation != generation) return;
                        AutoreleasePool pool;
                        create_scene(due.config.bundle_identifier,
-                                    springboard::default_scene_identifier(due.config.bundle_identifier), !suspended);
+                                    springboard::default_scene_identifier(due.config.bundle_identifier), !suspended,
+                                    FirstLayers::later);
                    });
     return true;
 }

@@ -4,10 +4,16 @@
 // and foreground flag of the settings object it is handed. Up to 14.x the scene's
 // own settings object is its _mutableSettings, which a caller may write (the
 // one-byte _foreground) and hand back; from 15.0 there is no such ivar and callers
-// hand back a mutable copy, with the two-argument update as well. Completions run
-// on the main queue after the update, with YES when settings were applied.
+// hand back a mutable copy, with the two-argument update as well. `settings` answers
+// an immutable copy of what the scene last applied, on every version, as FrontBoard
+// does: changing a scene takes a mutable copy and an update.
+//
+// An update is the scene's to act on, on its own schedule: the values are taken
+// when it is sent and applied on a later main-queue turn, the device's scene
+// response delay later; its completion then runs with YES when they were applied.
 
 #include <cmath>
+#include <optional>
 
 #include "dispatch/dispatch.h"
 #include "model.h"
@@ -20,7 +26,11 @@ namespace {
 objc::IvarBlock<SceneState> s_storage;
 
 id identifier(id self, SEL) { return s_storage(self).identifier.get(); }
-id settings(id self, SEL) { return s_storage(self).settings.get(); }
+id settings(id self, SEL) {
+    SceneState& state = s_storage(self);
+    if (!state.settings) return nil;
+    return objc_autorelease(make_scene_settings(classes().scene_settings, state.applied));
+}
 id layer_manager(id self, SEL) { return s_storage(self).layer_manager.get(); }
 
 id mutable_settings(id self, SEL) {
@@ -30,11 +40,10 @@ id mutable_settings(id self, SEL) {
 }
 
 void update_settings(id self, SEL, id new_settings, id, Block<void(BOOL)> completion) {
-    bool applied = apply_scene_settings(self, new_settings);
-    if (completion) dispatch_async(dispatch_get_main_queue(), [completion, applied] { completion(applied); });
+    schedule_scene_update(self, new_settings, completion);
 }
 
-void update_settings_two(id self, SEL, id new_settings, id) { apply_scene_settings(self, new_settings); }
+void update_settings_two(id self, SEL, id new_settings, id) { schedule_scene_update(self, new_settings, {}); }
 
 bool sound_frame(CGRect frame) {
     return std::isfinite(frame.origin.x) && std::isfinite(frame.origin.y) && std::isfinite(frame.size.width) &&
@@ -47,19 +56,40 @@ SceneState& scene_state(id scene) { return s_storage(scene); }
 
 const SceneSettingsState& applied_settings(id scene) { return s_storage(scene).applied; }
 
-bool apply_scene_settings(id scene, id new_settings) {
-    if (!is_kind(scene, classes().scene) || !is_kind(new_settings, classes().scene_settings)) return false;
+std::optional<SceneSettingsState> read_scene_settings(id scene, id new_settings) {
+    if (!is_kind(scene, classes().scene) || !is_kind(new_settings, classes().scene_settings)) return std::nullopt;
+    if (!s_storage(scene).settings) return std::nullopt;
+    // Read through the getters: the object handed in may be of a subclass.
+    SceneSettingsState values;
+    values.frame = objc::send<CGRect>(new_settings, "frame"_sel);
+    values.interface_orientation = objc::send<long>(new_settings, "interfaceOrientation"_sel);
+    values.foreground = objc::send<BOOL>(new_settings, "isForeground"_sel);
+    return values;
+}
+
+void schedule_scene_update(id scene, id new_settings, const Block<void(BOOL)>& completion) {
+    std::optional<SceneSettingsState> values = read_scene_settings(scene, new_settings);
+    // Not kept alive by the update: a scene freed meanwhile applies nothing.
+    WeakRef<objc_object> target(values ? scene : nil);
+    const auto delay = static_cast<std::int64_t>(model().config.scene_response_delay_ns);
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, delay), dispatch_get_main_queue(), [target, values, completion] {
+        AutoreleasePool pool;
+        Ref<> kept(target.get());
+        const bool applied = kept && values && apply_scene_values(kept, *values);
+        if (completion) completion(applied);
+    });
+}
+
+bool apply_scene_values(id scene, const SceneSettingsState& values) {
     SceneState& state = s_storage(scene);
     if (!state.settings) return false;
-    // Read through the getters: the object handed in may be of a subclass.
-    const CGRect frame = objc::send<CGRect>(new_settings, "frame"_sel);
-    const long orientation = objc::send<long>(new_settings, "interfaceOrientation"_sel);
-    const bool foreground = objc::send<BOOL>(new_settings, "isForeground"_sel);
+    const bool foreground = values.foreground;
     // An unsound frame or orientation would reach every view that hosts the scene;
     // the scene keeps its current one instead.
     SceneSettingsState& applied = state.applied;
-    if (sound_frame(frame)) applied.frame = frame;
-    if (orientation >= 1 && orientation <= 4) applied.interface_orientation = orientation;
+    if (sound_frame(values.frame)) applied.frame = values.frame;
+    if (values.interface_orientation >= 1 && values.interface_orientation <= 4)
+        applied.interface_orientation = values.interface_orientation;
     const bool was_foreground = applied.foreground;
     applied.foreground = foreground;
     scene_settings_state(state.settings) = applied;

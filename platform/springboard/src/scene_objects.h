@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CoreGraphics/CoreGraphics.h"
+#include "objc/block.h"
 #include "objc/ref.h"
 #include "springboard/device.h"
 #include "springboard_private.h"
@@ -60,10 +61,13 @@ SceneState& scene_state(id scene);
 // The scene's settings as last applied: frame, orientation and foreground.
 const SceneSettingsState& applied_settings(id scene);
 
-// Applies a settings object to a scene, as the update messages do: its frame (when
-// finite and of positive size), orientation (1 to 4) and foreground flag. A
-// foreground change is recorded as a transition. Nil or a non-settings object
-// changes nothing and answers false.
-bool apply_scene_settings(id scene, id settings);
+// Applies settings values to a scene at once: the frame (when finite and of
+// positive size), orientation (1 to 4) and foreground flag. A foreground change is
+// recorded as a transition. False when the scene has no settings.
+bool apply_scene_values(id scene, const SceneSettingsState& values);
+// What the update messages do: the settings' values are read now and applied on a
+// later main-queue turn, the scene response delay later; then `completion` (may be
+// empty) runs with whether they were applied.
+void schedule_scene_update(id scene, id settings, const Block<void(BOOL)>& completion);
 
 }  // namespace springboard_impl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/dispatch.h"
 #include "model.h"
 #include "scene_objects.h"
 #include "springboard_private.h"
@@ -15,7 +16,8 @@ void make_scene_table(const VersionTraits& traits) {
     model().scene_manager = adopt(make_scene_manager(traits));
 }
 
-id create_scene(const std::string& bundle_identifier, const std::string& identifier, bool foreground) {
+id create_scene(const std::string& bundle_identifier, const std::string& identifier, bool foreground,
+                FirstLayers first_layers) {
     Model& m = model();
     if (!classes().scene || !classes().mutable_scene_settings || !classes().scene_layer_manager) return nil;
     if (identifier.empty() || find_scene(identifier)) return nil;
@@ -43,21 +45,38 @@ id create_scene(const std::string& bundle_identifier, const std::string& identif
     state.in_table = true;
     m.scenes.push_back(scene);
     objc::send(m.scene_table.get(), "setObject:forKey:"_sel, scene.get(), key.get());
-    set_scene_layers(scene, app ? app->config.layers : std::vector<springboard::LayerKind>{springboard::LayerKind::app});
+    std::vector<springboard::LayerKind> kinds =
+        app ? app->config.layers : std::vector<springboard::LayerKind>{springboard::LayerKind::app};
+    if (first_layers == FirstLayers::now) {
+        set_scene_layers(scene, kinds);
+    } else {
+        // Not kept alive by the wait; a scene that left the table meanwhile gets none.
+        WeakRef<objc_object> later(scene.get());
+        const auto delay = static_cast<std::int64_t>(m.config.scene_response_delay_ns);
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, delay), dispatch_get_main_queue(), [later, kinds] {
+            AutoreleasePool pool;
+            Ref<> due(later.get());
+            if (due && scene_state(due).in_table) set_scene_layers(due, kinds);
+        });
+    }
     return scene;
 }
 
 void set_scene_layers(id scene, const std::vector<springboard::LayerKind>& kinds) {
     if (!is_kind(scene, classes().scene)) return;
-    Ref<> layers = ns::mutable_array();
+    std::vector<Ref<>> made;
     if (classes().scene_layer) {
         for (springboard::LayerKind kind : kinds) {
             Ref<> layer = adopt(make_owned(classes().scene_layer));
             scene_layer_state(layer).kind = kind;
             scene_layer_state(layer).scene = scene;
-            objc::send(layers.get(), "addObject:"_sel, layer.get());
+            made.push_back(layer);
         }
     }
+    // An immutable list, as the system hands its layer managers.
+    std::vector<id> objects;
+    for (const Ref<>& layer : made) objects.push_back(layer.get());
+    Ref<> layers = ns::array_of(objects);
     objc::send(scene_state(scene).layer_manager.get(), "_setLayers:"_sel, layers.get());
 }
 

@@ -15,11 +15,17 @@ namespace springboard_impl {
 // The table and the scene manager that exposes it, made by the boot.
 void make_scene_table(const VersionTraits& traits);
 
+// When a new scene gets its first layers: at once (the device's own scenes at boot,
+// the host's), or on the scene's own schedule, a later main-queue turn the scene
+// response delay after it appears (an app's launch).
+enum class FirstLayers { now, later };
+
 // A new scene for the bundle under `identifier`, in the foreground or not, with the
 // installed app's frame, orientation and layers (the screen's bounds, portrait and
 // one app layer for a bundle that is not installed). Nil when the identifier is
 // taken or the scene classes are absent.
-id create_scene(const std::string& bundle_identifier, const std::string& identifier, bool foreground);
+id create_scene(const std::string& bundle_identifier, const std::string& identifier, bool foreground,
+                FirstLayers first_layers = FirstLayers::now);
 
 // New layer objects of these kinds, handed to the scene's layer manager with
 // `_setLayers:`.

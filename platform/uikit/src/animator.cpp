@@ -19,6 +19,8 @@ namespace {
 
 struct Group {
     Block<void(BOOL)> completion;
+    // UIViewAnimationOptionAllowUserInteraction: the animated views take touches.
+    bool allows_interaction = false;
     std::size_t records_made = 0;
     std::size_t live_records = 0;
     bool cancelled = false;
@@ -172,6 +174,7 @@ void animate(double duration, double delay, unsigned long options, const Block<v
     Animator& a = animator();
     auto group = std::make_shared<Group>();
     group->completion = completion;
+    group->allows_interaction = (options & UIViewAnimationOptionAllowUserInteraction) != 0;
     Context context{group, 0, 0};
     if (!a.contexts.empty() && a.contexts.back().group) {
         context.begin = a.contexts.back().begin;
@@ -234,6 +237,14 @@ void cancel(id view, id layer) {
 }
 
 void forget(id object) { drop_all_of(object); }
+
+bool takes_no_touches(id object) {
+    if (!object) return false;
+    const auto& records = animator().records;
+    for (auto it = records.lower_bound(Key{object, Property{}}); it != records.end() && it->first.first == object; ++it)
+        if (!it->second.group->allows_interaction) return true;
+    return false;
+}
 
 std::optional<Value> presentation(id object, Property property, dispatch_time_t time) {
     const auto& records = animator().records;

@@ -42,6 +42,11 @@ void cancel(id view, id layer);
 // The object is being freed: its animations stop as if cancelled.
 void forget(id object);
 
+// Whether the object (a view or its layer) has an animation of a block without
+// UIViewAnimationOptionAllowUserInteraction that has not ended: UIKit's hit
+// testing passes over such a view, with its subtree, until the animation ends.
+bool takes_no_touches(id object);
+
 // The value the renderer shows at `time`, or nothing when no animation of the
 // property exists (the model value is shown).
 std::optional<Value> presentation(id object, Property property, dispatch_time_t time);

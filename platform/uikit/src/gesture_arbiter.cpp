@@ -114,8 +114,19 @@ bool allowed_to_begin(id recognizer) {
     return view && objc::send<BOOL>(view, "gestureRecognizerShouldBegin:"_sel, recognizer);
 }
 
+// The controls whose own action is a single tap, as UIKit lists them; other
+// controls (UIControl itself, custom subclasses) leave the tap to the recogniser.
+constexpr const char* single_tap_controls[] = {"UIButton", "UISwitch", "UIStepper", "UISegmentedControl",
+                                               "UIPageControl"};
+
+bool is_single_tap_control(id view) {
+    for (const char* name : single_tap_controls)
+        if (Class cls = objc_getClass(name); cls && is_kind(view, cls)) return true;
+    return false;
+}
+
 // A control's own single tap: a one-tap, one-finger tap recogniser of an ancestor
-// leaves a touch that began in an enabled control alone.
+// leaves a touch that began in an enabled control of those kinds alone.
 bool control_keeps_tap(id recognizer) {
     if (!is_kind(recognizer, classes().tap_gesture_recognizer)) return false;
     if (objc::send<unsigned long>(recognizer, "numberOfTapsRequired"_sel) != 1 ||
@@ -130,7 +141,7 @@ bool control_keeps_tap(id recognizer) {
                 if (control_below) return true;
                 break;
             }
-            if (is_kind(v, classes().control) && objc::send<BOOL>(v, "isEnabled"_sel)) control_below = true;
+            if (is_single_tap_control(v) && objc::send<BOOL>(v, "isEnabled"_sel)) control_below = true;
         }
     }
     return false;

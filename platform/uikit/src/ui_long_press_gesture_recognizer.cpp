@@ -1,7 +1,9 @@
 // UILongPressGestureRecognizer: a timer on the main queue begins the press once the
-// finger has been held long enough without moving too far.
+// finger has been held long enough without moving too far, after the taps required
+// (none by default), which are timed as a tap recogniser's are.
 
 #include "UIKit/UILongPressGestureRecognizer.h"
+#include "UIKit/UITapGestureRecognizer.h"
 
 #include <cmath>
 
@@ -16,6 +18,8 @@ struct LongPressState {
     double minimum_duration = 0.5;
     double allowable_movement = 10;
     unsigned long touches_required = 1;
+    unsigned long taps_required = 0;
+    unsigned long taps_done = 0;
     CGPoint down{0, 0};  // screen coordinates
     bool finger_down = false;
 };
@@ -29,6 +33,21 @@ void set(id self, long state) { objc::send(self, "setState:"_sel, state); }
 
 CGPoint location_of(id touches) { return touch_state(objc::send<id>(touches, "anyObject"_sel)).location; }
 
+bool tapping(id self) {
+    const LongPressState& press = g_press_storage(self);
+    return press.taps_done < press.taps_required;
+}
+
+void held_too_long_for_a_tap(id self) {
+    if (state_of(self) == UIGestureRecognizerStatePossible && g_press_storage(self).finger_down)
+        set(self, UIGestureRecognizerStateFailed);
+}
+
+void next_touch_too_late(id self) {
+    if (state_of(self) == UIGestureRecognizerStatePossible && !g_press_storage(self).finger_down)
+        set(self, UIGestureRecognizerStateFailed);
+}
+
 void held_long_enough(id self) {
     if (state_of(self) == UIGestureRecognizerStatePossible && g_press_storage(self).finger_down)
         set(self, UIGestureRecognizerStateBegan);
@@ -38,8 +57,12 @@ void touches_began(id self, SEL, id touches, id) {
     if (state_of(self) != UIGestureRecognizerStatePossible) return;
     LongPressState& press = g_press_storage(self);
     if (press.touches_required != 1) return set(self, UIGestureRecognizerStateFailed);
-    press.down = location_of(touches);
+    const CGPoint at = location_of(touches);
+    if (press.taps_done > 0 && std::hypot(at.x - press.down.x, at.y - press.down.y) > UITouchMultiTapDistance)
+        return set(self, UIGestureRecognizerStateFailed);
+    press.down = at;
     press.finger_down = true;
+    if (tapping(self)) return start_gesture_timer(self, UITapMaximumPressDuration, &held_too_long_for_a_tap);
     if (press.minimum_duration <= 0) return set(self, UIGestureRecognizerStateBegan);
     start_gesture_timer(self, press.minimum_duration, &held_long_enough);
 }
@@ -54,7 +77,13 @@ void touches_moved(id self, SEL, id touches, id) {
 }
 
 void touches_ended(id self, SEL, id, id) {
-    g_press_storage(self).finger_down = false;
+    LongPressState& press = g_press_storage(self);
+    press.finger_down = false;
+    if (state_of(self) == UIGestureRecognizerStatePossible && tapping(self)) {
+        cancel_gesture_timer(self);
+        ++press.taps_done;
+        return start_gesture_timer(self, UITapMaximumIntervalBetweenTaps, &next_touch_too_late);
+    }
     set(self, active(self) ? UIGestureRecognizerStateEnded : UIGestureRecognizerStateFailed);
 }
 
@@ -63,7 +92,10 @@ void touches_cancelled(id self, SEL, id, id) {
     set(self, active(self) ? UIGestureRecognizerStateCancelled : UIGestureRecognizerStateFailed);
 }
 
-void reset(id self, SEL) { g_press_storage(self).finger_down = false; }
+void reset(id self, SEL) {
+    g_press_storage(self).finger_down = false;
+    g_press_storage(self).taps_done = 0;
+}
 
 double minimum_duration(id self, SEL) { return g_press_storage(self).minimum_duration; }
 void set_minimum_duration(id self, SEL, double value) { g_press_storage(self).minimum_duration = value; }
@@ -71,6 +103,8 @@ double allowable_movement(id self, SEL) { return g_press_storage(self).allowable
 void set_allowable_movement(id self, SEL, double value) { g_press_storage(self).allowable_movement = value; }
 unsigned long touches_required(id self, SEL) { return g_press_storage(self).touches_required; }
 void set_touches_required(id self, SEL, unsigned long value) { g_press_storage(self).touches_required = value; }
+unsigned long taps_required(id self, SEL) { return g_press_storage(self).taps_required; }
+void set_taps_required(id self, SEL, unsigned long value) { g_press_storage(self).taps_required = value; }
 
 }  // namespace
 
@@ -88,6 +122,8 @@ void register_long_press_gesture_recognizer() {
     objc::add_method(cls, "setAllowableMovement:"_sel, &set_allowable_movement);
     objc::add_method(cls, "numberOfTouchesRequired"_sel, &touches_required);
     objc::add_method(cls, "setNumberOfTouchesRequired:"_sel, &set_touches_required);
+    objc::add_method(cls, "numberOfTapsRequired"_sel, &taps_required);
+    objc::add_method(cls, "setNumberOfTapsRequired:"_sel, &set_taps_required);
     objc_registerClassPair(cls);
     classes().long_press_gesture_recognizer = cls;
 }

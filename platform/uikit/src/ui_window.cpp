@@ -35,9 +35,12 @@ void dealloc(id self, SEL) {
 double window_level(id self, SEL) { return window_state(self).level; }
 void set_window_level(id self, SEL, double level) { window_state(self).level = level; }
 
+// An already visible window comes in front of the others of its level too.
 void make_key_and_visible(id self, SEL) {
+    const bool was_visible = !view_state(self).hidden;
     objc::send(self, "makeKeyWindow"_sel);
     objc::send(self, "setHidden:"_sel, NO);
+    if (was_visible) window_shown(self);
 }
 void make_key_window_message(id self, SEL) { make_key_window(self); }
 BOOL is_key_window(id self, SEL) { return key_window() == self; }

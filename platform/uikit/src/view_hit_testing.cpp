@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UIKit/UIView.h"
+#include "animator.h"
 #include "view_geometry.h"
 #include "view_state.h"
 
@@ -14,9 +15,15 @@ namespace {
 
 BOOL point_inside(id self, SEL, CGPoint point, id) { return CGRectContainsPoint(view_state(self).bounds, point); }
 
+// A view being animated takes no touches until the animation ends, unless its block
+// allowed user interaction.
+bool animating(id view) {
+    return animator::takes_no_touches(view) || animator::takes_no_touches(view_state(view).layer.get());
+}
+
 id hit_test(id self, SEL, CGPoint point, id event) {
     if (objc::send<BOOL>(self, "isHidden"_sel) || !objc::send<BOOL>(self, "isUserInteractionEnabled"_sel) ||
-        objc::send<double>(self, "alpha"_sel) < 0.01)
+        objc::send<double>(self, "alpha"_sel) < 0.01 || animating(self))
         return nil;
     if (!objc::send<BOOL>(self, "pointInside:withEvent:"_sel, point, event)) return nil;
     // Front to back; a snapshot, since an override may change the tree.

@@ -2,13 +2,16 @@
 
 // NSArray and NSMutableArray: ordered lists of objects, held strongly.
 //
-// Choices of this stand-in where the platform raises an exception:
-//   objectAtIndex: / objectAtIndexedSubscript: out of range answer nil.
-//   Adding or inserting nil is ignored (nil is never stored); insertObject:atIndex:
-//   beyond count and removeObjectAtIndex: out of range change nothing.
-//   boolValue, doubleValue, floatValue, intValue and integerValue answer NO / 0, so
-//   that a property-list value of the wrong kind reads as a neutral number instead
-//   of stopping on an unrecognised selector.
+// Raises as the platform does (Foundation/NSException.h): objectAtIndex: /
+// objectAtIndexedSubscript: and removeObjectAtIndex: out of range, and
+// insertObject:atIndex: / setObject:atIndexedSubscript: beyond count, with
+// NSRangeException; nil given to addObject:, insertObject:atIndex:,
+// setObject:atIndexedSubscript: or arrayWithObject:, and addObjectsFromArray: with
+// something other than an array, with NSInvalidArgumentException
+// (addObjectsFromArray: nil adds nothing). Nil is never stored.
+// A choice of this stand-in: boolValue, doubleValue, floatValue, intValue and
+// integerValue answer NO / 0, so that a property-list value of the wrong kind reads
+// as a neutral number instead of stopping on an unrecognised selector.
 // containsObject:, indexOfObject: and removeObject: compare with isEqual:; a missing
 // object's index is NSNotFound. isEqual: compares element by element. copy of an
 // immutable array answers the array itself, retained.

@@ -10,10 +10,12 @@
 //
 // Keys are copied when stored (sent copy), so a mutable string used as a key can't
 // change under the dictionary; a key that doesn't answer copy is held as it is.
-// Choices of this stand-in where the platform raises an exception: a nil key or
-// nil value passed to setObject:forKey: is ignored; setObject:nil
-// forKeyedSubscript: removes the key (as the platform does); boolValue,
-// doubleValue, floatValue, intValue and integerValue answer NO / 0 (see NSArray.h).
+// Raises NSInvalidArgumentException as the platform does (Foundation/NSException.h)
+// for a nil key or value given to setObject:forKey: or dictionaryWithObject:forKey:,
+// and a nil key given to setObject:forKeyedSubscript: or removeObjectForKey:;
+// setObject:nil forKeyedSubscript: removes the key. A choice of this stand-in:
+// boolValue, doubleValue, floatValue, intValue and integerValue answer NO / 0 (see
+// NSArray.h).
 //
 // Property lists (XML or binary) are read from device paths: dictionaryWithContentsOfFile:
 // and initWithContentsOfFile: answer nil for a path that can't be mapped under the

@@ -20,8 +20,8 @@
 //   limits; doubles beyond range read as infinity. Hexadecimal, "inf" and "nan" read 0.
 //   boolValue is YES when, after whitespace, an optional sign and leading zeros, the
 //   text begins with Y, y, T, t or a digit 1-9.
-//   Nil arguments where the platform would raise are ignored: stringByAppendingString:
-//   nil answers an equal string, appendString: nil changes nothing.
+//   stringByAppendingString: and appendString: raise NSInvalidArgumentException for
+//   nil, as the platform does (Foundation/NSException.h).
 //
 // Thread rule: an immutable string may be read from any thread; a mutable one is
 // used by one thread at a time (the main thread in this system).

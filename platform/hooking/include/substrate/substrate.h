@@ -19,8 +19,7 @@
 // Thread rule: hooks are installed from load-time initialisers, before the hooked
 // methods run on the main thread.
 
-#include <atomic>
-#include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "objc/class_builder.h"
@@ -37,37 +36,47 @@ struct HookContext {
     SEL sel;
 };
 
-// Calls up the superclass chain for hooks of inherited methods. The platform makes
-// such trampolines at run time; here each signature brings a pool of them.
-struct TrampolinePool {
+// Calls up the superclass chain for hooks of inherited methods. As on the platform,
+// each such hook gets a few instructions made at run time (trampoline_code.cpp): they
+// put the hook's context where the selector travels and jump to the forwarding
+// function of the method's signature, which takes the class and the selector from
+// it. Their number has no limit.
+struct TrampolineKind {
     const objc::TypeSig* signature;
-    const IMP* functions;
-    std::atomic<const HookContext*>* contexts;
-    std::size_t count;
+    // R (*)(id, const HookContext*, Args...)
+    IMP forward;
+    // The result travels through a hidden first argument (a large structure), which
+    // moves the selector one place on.
+    bool indirect_result;
 };
 
-PLATFORM_API void register_trampoline_pool(const TrampolinePool* pool);
+PLATFORM_API void register_trampoline_kind(const TrampolineKind* kind);
+
+// Whether the platform's calling convention returns an R through memory that the
+// caller passes as a hidden argument ahead of the others (x86-64 System V: a
+// structure larger than 16 bytes or not trivially copyable). On AArch64 that
+// argument has a register of its own, so the others stay where they are.
+template <class R>
+constexpr bool result_is_indirect() {
+#if defined(__x86_64__)
+    if constexpr (std::is_void_v<R>)
+        return false;
+    else
+        return std::is_class_v<R> && (sizeof(R) > 16 || !std::is_trivially_copyable_v<R>);
+#else
+    return false;
+#endif
+}
 
 template <class R, class... Args>
-struct SuperTrampolines {
-    static constexpr std::size_t count = 32;
-    static inline std::atomic<const HookContext*> contexts[count];
-
-    template <std::size_t N>
-    static R forward(id self, SEL, Args... args) {
-        const HookContext* context = contexts[N].load(std::memory_order_acquire);
+struct SuperTrampoline {
+    static R forward(id self, const HookContext* context, Args... args) {
         return objc::detail::call<R, Args...>(context->cls->superclass, self, context->sel, std::forward<Args>(args)...);
     }
 
-    template <std::size_t... N>
-    static const IMP* table(std::index_sequence<N...>) {
-        static const IMP functions[] = {reinterpret_cast<IMP>(&forward<N>)...};
-        return functions;
-    }
-
-    static const TrampolinePool* pool() {
-        static const TrampolinePool instance{objc::detail::signature_of<R, Args...>(),
-                                             table(std::make_index_sequence<count>()), contexts, count};
+    static const TrampolineKind* kind() {
+        static const TrampolineKind instance{objc::detail::signature_of<R, Args...>(), reinterpret_cast<IMP>(&forward),
+                                             result_is_indirect<R>()};
         return &instance;
     }
 };
@@ -80,7 +89,7 @@ void hook_message(Class cls, SEL sel, R (*replacement)(id, SEL, Args...), R (**p
     Method method = class_getInstanceMethod(cls, sel);
     if (!method) return;
     objc::detail::check_encoding(cls, sel, method_getTypeEncoding(method), objc::method_encoding<R, Args...>());
-    detail::register_trampoline_pool(detail::SuperTrampolines<R, Args...>::pool());
+    detail::register_trampoline_kind(detail::SuperTrampoline<R, Args...>::kind());
     MSHookMessageEx(cls, sel, reinterpret_cast<IMP>(replacement), reinterpret_cast<IMP*>(previous));
 }
 

@@ -10,8 +10,10 @@
 // A send is checked: the method's type encoding must equal the one the call site's
 // C++ types make, or the process stops with a message naming the class, the
 // selector and both encodings. A message to nil does nothing and answers zero,
-// NO, nil or a zeroed structure. A selector no class in the chain answers stops
-// the process (the platform raises there).
+// NO, nil or a zeroed structure. A selector no class in the chain answers is
+// offered to the class's +resolveInstanceMethod: (+resolveClassMethod: for a class
+// receiver), which may add it; when it still is not answered, the process stops
+// (the platform raises there), as -doesNotRecognizeSelector: does.
 //
 // Each class keeps a method cache (selector -> implementation and encoding); adding
 // or replacing any method anywhere empties every cache. Lookups take no lock on a

@@ -48,6 +48,8 @@ PLATFORM_API Method class_getInstanceMethod(Class cls, SEL name);
 PLATFORM_API Method class_getClassMethod(Class cls, SEL name);
 // The implementation a send of `name` to an instance of `cls` would run, or nil.
 PLATFORM_API IMP class_getMethodImplementation(Class cls, SEL name);
+// Whether instances answer `name`; one that is not found is first offered to the
+// class's +resolveInstanceMethod: (for a metaclass, +resolveClassMethod:), as a send is.
 PLATFORM_API BOOL class_respondsToSelector(Class cls, SEL name);
 PLATFORM_API SEL method_getName(Method method);
 PLATFORM_API IMP method_getImplementation(Method method);

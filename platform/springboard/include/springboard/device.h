@@ -78,6 +78,11 @@ struct DeviceConfig {
     std::set<std::string> absent_classes;
     // Registers the recorder class FWKeepAliveManager.
     bool keep_alive_manager = false;
+    // How long a scene takes to act, on its own schedule as on a device: a settings
+    // update is applied (and its completion run) this long after it is sent, and a
+    // launched app's scene gets its first layers this long after it appears. Always
+    // on a later main-queue turn, even at 0.
+    std::uint64_t scene_response_delay_ns = 10'000'000;
     // An existing host directory that stands for the device's "/".
     std::string root;
     substrate::ProcessIdentity process{{"com.apple.springboard"}, "SpringBoard"};

@@ -8,6 +8,10 @@
 // (of any distance) sends changed, and the lift ends it; a cancelled touch cancels
 // it. It fails when the finger moves too far or lifts before it began.
 // `numberOfTouchesRequired` is 1; with any other number it never begins.
+// `numberOfTapsRequired` (0 by default) taps come first, each down and up within
+// UITapMaximumPressDuration and the next within UITapMaximumIntervalBetweenTaps and
+// UITouchMultiTapDistance of the last, as a tap recogniser counts them; the press is
+// the touch after them.
 // Main thread only.
 
 #include "UIKit/UIGestureRecognizer.h"
