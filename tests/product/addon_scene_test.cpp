@@ -64,8 +64,10 @@ TEST(AddOnScenes, SleepThenWakeKeepsTheOtherSettings) {
     ASSERT_TRUE(springboard::set_scene_orientation(scene, 3));
     AutoreleasePool pool;
     send(objc_getClass("FWFlexHelper"), "sleepScene:"_sel, ns::string("com.example.notes"));
+    let_scenes_act();
     EXPECT_FALSE(springboard::scene(scene)->foreground);
     send(objc_getClass("FWFlexHelper"), "wakeUpScene:"_sel, ns::string("com.example.notes"));
+    let_scenes_act();
     springboard::SceneInfo after = *springboard::scene(scene);
     EXPECT_TRUE(after.foreground);
     EXPECT_EQ(after.frame, CGRectMake(0, 0, 300, 500));

@@ -138,6 +138,8 @@ void advance(double seconds) { dispatch_control::advance(std::uint64_t(seconds *
 
 void run_until_idle() { dispatch_control::run_until_idle(std::uint64_t(60) * 1'000'000'000); }
 
+void let_scenes_act() { dispatch_control::advance(springboard::DeviceConfig{}.scene_response_delay_ns); }
+
 id overlay() { return send<id>(objc_getClass("FWPassthroughWindow"), "sharedInstance"_sel); }
 
 std::vector<id> floating_windows() {

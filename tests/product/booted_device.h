@@ -70,6 +70,9 @@ std::string plist_xml(const plist::Value& value);
 // The main queue's virtual clock.
 void advance(double seconds);
 void run_until_idle();
+// Lets the scenes act on the settings updates sent to them, as a device's scenes do
+// on their own schedule (the device's scene response delay).
+void let_scenes_act();
 
 // The overlay window and the floating windows in it, back to front.
 id overlay();

@@ -108,6 +108,8 @@ TEST(Layout, TheResizedLayoutGivesTheSceneTheContentAreasSize) {
     boot(layout_setup(true));
     AutoreleasePool pool;
     id window = window_with_area(300, 500);
+    EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 390, 844)) << "the scene acts on its own schedule";
+    let_scenes_act();
     EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 300, 500));
     CGAffineTransform t = transform_of(content(window));
     EXPECT_EQ(t.a, 1);
@@ -115,6 +117,7 @@ TEST(Layout, TheResizedLayoutGivesTheSceneTheContentAreasSize) {
     EXPECT_EQ(frame_of(content(window)).origin, CGPointZero) << "moved to the content area's corner";
     ASSERT_TRUE(springboard::set_scene_orientation(notes_scene, 4));
     send(window, "layoutSubviews"_sel);
+    let_scenes_act();
     EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 500, 300)) << "exchanged for a landscape scene";
 }
 
@@ -125,11 +128,13 @@ TEST(Layout, TheLayoutIsChosenAnewOnEveryPass) {
     EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 390, 844));
     write_device_file(scale_mode_path, plist_xml(plist::Value::dictionary({{"com.example.notes", plist::Value::boolean(true)}})));
     send(window, "layoutSubviews"_sel);
+    let_scenes_act();
     EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 300, 500)) << "the file is read on every pass";
     // Back to scaled: the scene is not given its full-screen frame back, and the
     // factors still come from the screen.
     remove_device_file(scale_mode_path);
     send(window, "layoutSubviews"_sel);
+    let_scenes_act();
     EXPECT_EQ(scene_frame(), CGRectMake(0, 0, 300, 500));
     EXPECT_DOUBLE_EQ(transform_of(content(window)).a, 300.0 / 390);
     EXPECT_EQ(frame_of(content(window)), CGRectMake(0, 0, 300, 500));

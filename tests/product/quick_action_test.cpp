@@ -119,6 +119,7 @@ TEST(QuickAction, ARunningAppsWindowIsBuiltOnTheFirstTick) {
     dispatch_control::run_due();
     EXPECT_EQ(window_titles(), (std::vector<std::string>{"Notes"}));
     EXPECT_EQ(dispatch_control::active_timer_count(), home_screen_timers) << "the wait ended";
+    let_scenes_act();
     EXPECT_TRUE(springboard::scene("sceneID:com.example.notes-default")->foreground);
     EXPECT_FALSE(send<id>(floating_windows()[0], "contentView"_sel) == nil);
 }

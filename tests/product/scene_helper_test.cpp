@@ -62,15 +62,19 @@ TEST(SceneHelper, WakeAndSleepWriteTheByteAndSendTheUpdate) {
     std::size_t updates = springboard::scene(scene)->update_count;
     AutoreleasePool pool;
     send(helper(), "sleepScene:"_sel, ns::string("com.example.notes"));
+    let_scenes_act();
     EXPECT_FALSE(springboard::scene(scene)->foreground);
     EXPECT_EQ(springboard::scene(scene)->update_count, updates + 1);
     send(helper(), "wakeUpScene:"_sel, ns::string("com.example.notes"));
+    let_scenes_act();
     EXPECT_TRUE(springboard::scene(scene)->foreground);
     // Already in the foreground: the byte is written again and the update still sent.
     send(helper(), "wakeUpScene:"_sel, ns::string("com.example.notes"));
+    let_scenes_act();
     EXPECT_TRUE(springboard::scene(scene)->foreground);
     EXPECT_EQ(springboard::scene(scene)->update_count, updates + 3);
     send(helper(), "wakeUpApplication:"_sel, ns::string("com.example.notes"));
+    let_scenes_act();
     EXPECT_EQ(springboard::scene(scene)->update_count, updates + 4);
     // No scene: nothing is sent.
     std::size_t transitions = springboard::foreground_transitions().size();

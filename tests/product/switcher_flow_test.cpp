@@ -44,9 +44,9 @@ TEST(SwitcherFlow, AHeldMovedReleasedPressOpensExactlyOneWindow) {
     touch_down(center);
     advance(0.5);  // recognised now
     double recognised = seconds(dispatch_control::now());
-    EXPECT_TRUE(springboard::scene("sceneID:com.example.notes-default")->foreground) << "woken at once";
     touch_move(CGPointMake(center.x + 4, center.y + 3));
     advance(0.05);
+    EXPECT_TRUE(springboard::scene("sceneID:com.example.notes-default")->foreground) << "woken at once";
     touch_move(CGPointMake(center.x + 8, center.y - 2));
     advance(0.04);
     EXPECT_TRUE(floating_windows().empty()) << "not yet";

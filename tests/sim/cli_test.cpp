@@ -108,7 +108,7 @@ TEST_F(SimCli, ANamedTargetATouchWouldNotReachStopsTheRun) {
 TEST_F(SimCli, TheSummaryNamesWhatARawTouchHit) {
     write("taps.scenario",
           "app com.example.notes Notes running\nboot\nswitcher\nlongpress-card com.example.notes\nhome\nwait 0.2\n"
-          "tap 164 113\ndrag 100 300 200 300\ntouch down 10 10\ntouch up\ntap 500 10\n");
+          "tap 164 113\nwait 0.3\ndrag 100 300 200 300\ntouch down 10 10\ntouch up\nwait 0.1\ntap 500 10\n");
     Outcome outcome = sim({"run", "taps.scenario", "--summary"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     for (const char* line : {"tap at (164, 113) on the maximise button of window 0 \"Notes\" → window 0 \"Notes\" maximised",

@@ -169,12 +169,17 @@ TEST_P(Contract, ScenesLieInTheTableWithTheirSettingsAndLayers) {
     EXPECT_EQ(send<long>(settings, "interfaceOrientation"_sel), 1);
     EXPECT_FALSE(send<BOOL>(settings, "isForeground"_sel)) << "apps running at boot wait in the background";
 
+    EXPECT_STREQ(class_getName(object_getClass(settings)), "FBSSceneSettings") << "a value, not the scene's own";
+    EXPECT_FALSE(responds(settings, "setFrame:"_sel));
     id copy = send<id>(scene, "mutableSettings"_sel);
     EXPECT_STREQ(class_getName(object_getClass(copy)), "FBSMutableSceneSettings");
     EXPECT_NE(copy, settings);
     send(copy, "setFrame:"_sel, CGRectMake(10, 20, 200, 300));
     send(copy, "setInterfaceOrientation:"_sel, 3l);
     send(scene, "updateSettings:withTransitionContext:completion:"_sel, copy, nil, Block<void(BOOL)>());
+    EXPECT_EQ(send<CGRect>(send<id>(scene, "settings"_sel), "frame"_sel).size.width, screen().width)
+        << "the scene acts on its own schedule, not inside the message";
+    let_scenes_act();
     EXPECT_EQ(send<CGRect>(send<id>(scene, "settings"_sel), "frame"_sel).size.width, 200);
     EXPECT_EQ(send<long>(send<id>(scene, "settings"_sel), "interfaceOrientation"_sel), 3);
 
@@ -197,7 +202,7 @@ TEST_P(Contract, ScenesMoveIntoTheForeground) {
     if (!at_least(15)) {
         id settings = ivar(scene, "_mutableSettings");
         ASSERT_TRUE(settings);
-        EXPECT_EQ(settings, send<id>(scene, "settings"_sel));
+        EXPECT_NE(settings, send<id>(scene, "settings"_sel)) << "settings answers a copy";
         Ivar flag = class_getInstanceVariable(object_getClass(settings), "_foreground");
         ASSERT_TRUE(flag);
         EXPECT_STREQ(ivar_getTypeEncoding(flag), "B");
@@ -209,6 +214,8 @@ TEST_P(Contract, ScenesMoveIntoTheForeground) {
         send(copy, "setForeground:"_sel, YES);
         send(scene, "updateSettings:withTransitionContext:"_sel, copy, nil);
     }
+    EXPECT_TRUE(springboard::foreground_transitions().empty()) << "not inside the message";
+    let_scenes_act();
     EXPECT_TRUE(send<BOOL>(send<id>(scene, "settings"_sel), "isForeground"_sel));
     ASSERT_EQ(springboard::foreground_transitions().size(), 1u);
     EXPECT_EQ(springboard::foreground_transitions()[0].scene_identifier, default_id("com.example.mail"));

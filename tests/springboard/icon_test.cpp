@@ -50,6 +50,13 @@ TEST_P(IconAnswers, EachGetterAnswersAsConfigured) {
     for (Getter getter : {Getter{"applicationBundleIdentifier"_sel, GetParam().application},
                           Getter{"applicationBundleIdentifierForShortcuts"_sel, GetParam().shortcuts}}) {
         EXPECT_EQ(responds(icon, getter.sel), getter.answer != IconAnswer::absent) << sel_getName(getter.sel);
+        if (getter.answer == IconAnswer::absent) {
+            // A method the class lacks is absent to a send too: an unrecognised selector.
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+            EXPECT_DEATH(send<id>(icon, getter.sel), std::string("-\\[SBIconView ") + sel_getName(getter.sel) +
+                                                         "\\]: unrecognized selector sent to instance");
+            continue;
+        }
         id answer = send<id>(icon, getter.sel);
         EXPECT_EQ(text(answer), getter.answer == IconAnswer::identifier ? "com.example.mail" : "")
             << sel_getName(getter.sel);
@@ -76,6 +83,8 @@ TEST(Icons, ItemsAreTheAppsOwnOrNone) {
 
     id items = send<id>(icons[0].icon, "applicationShortcutItems"_sel);
     ASSERT_EQ(send<unsigned long>(items, "count"_sel), 2ul);
+    EXPECT_STREQ(class_getName(object_getClass(items)), "NSArray") << "immutable, as the platform's list";
+    EXPECT_FALSE(responds(items, "addObject:"_sel));
     EXPECT_EQ(text(send<id>(send<id>(items, "objectAtIndex:"_sel, 1ul), "localizedTitle"_sel)), "Search");
     EXPECT_NE(text(send<id>(send<id>(items, "objectAtIndex:"_sel, 0ul), "type"_sel)),
               text(send<id>(send<id>(items, "objectAtIndex:"_sel, 1ul), "type"_sel)));

@@ -14,8 +14,10 @@ class Scenes : public ::testing::Test {
 protected:
     void SetUp() override { boot_and_launch(device_config({14, 8, 0}, 0, root)); }
     id mail() { return scene_for(default_id("com.example.mail")); }
+    // Sends the update and lets the scene act on it.
     void update(id scene, id settings, Block<void(BOOL)> completion = nullptr) {
         send(scene, "updateSettings:withTransitionContext:completion:"_sel, settings, nil, completion);
+        let_scenes_act();
     }
     DeviceRoot root;
 };
@@ -63,28 +65,52 @@ TEST_F(Scenes, AnUpdateAppliesWhatItIsHanded) {
     EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->update_count, 5u);
 }
 
-// The object `settings` answers can be written directly; only an update makes a
-// change the scene's, and an unsound value handed back that way is refused too.
-TEST_F(Scenes, WritesIntoTheScenesOwnSettingsCountOnlyWhenHandedBack) {
-    id own = send<id>(mail(), "settings"_sel);
+// FrontBoard's `settings` is a value: an immutable copy of what the scene applied,
+// which no setter changes; the scene's own object (_mutableSettings up to 14.x) can
+// be written directly, and only an update makes such a change the scene's.
+TEST_F(Scenes, SettingsAreAValueAndWritesCountOnlyWhenHandedBack) {
+    id value = send<id>(mail(), "settings"_sel);
+    EXPECT_STREQ(class_getName(object_getClass(value)), "FBSSceneSettings");
+    EXPECT_FALSE(responds(value, "setFrame:"_sel));
+    EXPECT_NE(value, send<id>(mail(), "settings"_sel)) << "a new copy each time";
+
+    id own = ivar(mail(), "_mutableSettings");
+    ASSERT_TRUE(own);
     send(own, "setFrame:"_sel, CGRectMake(0, 0, 100, 200));
     EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->frame.size.width, 390) << "not applied yet";
+    EXPECT_EQ(send<CGRect>(send<id>(mail(), "settings"_sel), "frame"_sel).size.width, 390);
     update(mail(), own);
     EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->frame.size.width, 100);
 
     send(own, "setFrame:"_sel, CGRectMake(0, 0, -1, 200));
     update(mail(), own);
     EXPECT_EQ(springboard::scene(default_id("com.example.mail"))->frame.size.width, 100);
-    EXPECT_EQ(send<CGRect>(send<id>(mail(), "settings"_sel), "frame"_sel).size.width, 100)
-        << "the object holds what the scene applied";
+    EXPECT_EQ(send<CGRect>(own, "frame"_sel).size.width, 100) << "the scene's own object holds what it applied";
+}
+
+// A device's scene takes an update's values when it is sent and applies them on a
+// later main-queue turn: a change to the object afterwards is not part of it, and a
+// read of the settings in between still shows the old values.
+TEST_F(Scenes, AnUpdateIsAppliedOnTheScenesOwnSchedule) {
+    Ref<> copy = send<id>(mail(), "mutableSettings"_sel);
+    send(copy, "setForeground:"_sel, YES);
+    send(mail(), "updateSettings:withTransitionContext:completion:"_sel, copy.get(), nil, Block<void(BOOL)>());
+    send(copy, "setForeground:"_sel, NO);
+    EXPECT_FALSE(send<BOOL>(send<id>(mail(), "settings"_sel), "isForeground"_sel));
+    dispatch_control::run_due();
+    EXPECT_FALSE(springboard::scene(default_id("com.example.mail"))->foreground) << "not on the next turn either";
+    let_scenes_act();
+    EXPECT_TRUE(springboard::scene(default_id("com.example.mail"))->foreground) << "the values as sent";
 }
 
 TEST_F(Scenes, TheCompletionRunsOnTheMainQueueAfterwards) {
     std::vector<bool> results;
-    update(mail(), send<id>(mail(), "mutableSettings"_sel), [&results](BOOL applied) { results.push_back(applied); });
-    update(mail(), nil, [&results](BOOL applied) { results.push_back(applied); });
+    send(mail(), "updateSettings:withTransitionContext:completion:"_sel, send<id>(mail(), "mutableSettings"_sel), nil,
+         Block<void(BOOL)>([&results](BOOL applied) { results.push_back(applied); }));
+    send(mail(), "updateSettings:withTransitionContext:completion:"_sel, nil, nil,
+         Block<void(BOOL)>([&results](BOOL applied) { results.push_back(applied); }));
     EXPECT_TRUE(results.empty()) << "not from inside the update";
-    dispatch_control::run_due();
+    let_scenes_act();
     EXPECT_EQ(results, (std::vector<bool>{true, false}));
 }
 
@@ -133,9 +159,17 @@ TEST_F(Scenes, LayersChangeThroughTheSetLayersMessage) {
     EXPECT_NE(send<id>(layers, "firstObject"_sel), old_layer) << "new layer objects";
     EXPECT_FALSE(springboard::set_scene_layers("sceneID:none", {}));
 
-    // A new scene gets its layers the same way.
+    // A launched app's scene gets its layers the same way, on its own schedule: it
+    // is in the table without layers first.
     ASSERT_TRUE(springboard::launch_app("com.example.notes", true));
     dispatch_control::advance(500 * ms);
+    ASSERT_TRUE(scene_for(default_id("com.example.notes")));
+    EXPECT_EQ(send<unsigned long>(send<id>(send<id>(scene_for(default_id("com.example.notes")), "layerManager"_sel),
+                                           "layers"_sel),
+                                  "count"_sel),
+              0ul);
+    ASSERT_EQ(g_changes.size(), 1u);
+    let_scenes_act();
     ASSERT_EQ(g_changes.size(), 2u);
     EXPECT_EQ(g_changes[1].kinds, std::vector<LayerKind>{LayerKind::app});
     EXPECT_EQ(g_changes[1].manager, send<id>(scene_for(default_id("com.example.notes")), "layerManager"_sel));

@@ -30,6 +30,10 @@ namespace fs = std::filesystem;
 
 inline constexpr std::uint64_t ms = 1'000'000;
 
+// Lets the scenes act on what they were sent: a device's scene applies a settings
+// update, and a launched app's scene gets its first layers, on its own schedule.
+inline void let_scenes_act() { dispatch_control::advance(springboard::DeviceConfig{}.scene_response_delay_ns); }
+
 // An empty device root for this process, removed when the case ends.
 class DeviceRoot {
 public:

@@ -27,7 +27,9 @@ bool in_turn(F&& work) {
     return result;
 }
 
-// Hands the scene a changed copy of its settings, as the system does.
+// Hands the scene a changed copy of its settings, as the system does. The change is
+// the scene's own (its app's or the system's), so it holds when the call returns:
+// only requests from the home screen's code wait for the scene's schedule.
 template <class Change>
 bool update_scene(const std::string& scene_identifier, Change&& change) {
     return in_turn([&] {
@@ -36,6 +38,7 @@ bool update_scene(const std::string& scene_identifier, Change&& change) {
         id settings = objc::send<id>(scene, "mutableSettings"_sel);
         if (!settings) return false;
         change(settings);
+        SceneUpdatesAtOnce at_once;
         objc::send(scene, "updateSettings:withTransitionContext:completion:"_sel, settings, nil, Block<void(BOOL)>());
         return true;
     });

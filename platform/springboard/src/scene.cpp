@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "dispatch/dispatch.h"
 #include "model.h"
@@ -56,6 +57,8 @@ SceneState& scene_state(id scene) { return s_storage(scene); }
 
 const SceneSettingsState& applied_settings(id scene) { return s_storage(scene).applied; }
 
+namespace {
+
 std::optional<SceneSettingsState> read_scene_settings(id scene, id new_settings) {
     if (!is_kind(scene, classes().scene) || !is_kind(new_settings, classes().scene_settings)) return std::nullopt;
     if (!s_storage(scene).settings) return std::nullopt;
@@ -67,8 +70,20 @@ std::optional<SceneSettingsState> read_scene_settings(id scene, id new_settings)
     return values;
 }
 
+bool g_updates_at_once = false;
+
+}  // namespace
+
+SceneUpdatesAtOnce::SceneUpdatesAtOnce() : m_previous(std::exchange(g_updates_at_once, true)) {}
+SceneUpdatesAtOnce::~SceneUpdatesAtOnce() { g_updates_at_once = m_previous; }
+
 void schedule_scene_update(id scene, id new_settings, const Block<void(BOOL)>& completion) {
     std::optional<SceneSettingsState> values = read_scene_settings(scene, new_settings);
+    if (g_updates_at_once) {
+        const bool applied = values && apply_scene_values(scene, *values);
+        if (completion) dispatch_async(dispatch_get_main_queue(), [completion, applied] { completion(applied); });
+        return;
+    }
     // Not kept alive by the update: a scene freed meanwhile applies nothing.
     WeakRef<objc_object> target(values ? scene : nil);
     const auto delay = static_cast<std::int64_t>(model().config.scene_response_delay_ns);

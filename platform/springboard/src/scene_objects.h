@@ -70,4 +70,17 @@ bool apply_scene_values(id scene, const SceneSettingsState& values);
 // empty) runs with whether they were applied.
 void schedule_scene_update(id scene, id settings, const Block<void(BOOL)>& completion);
 
+// While one lives, updates apply inside the message (their completions still run on
+// the main queue afterwards): the host changing a scene as its app or the system.
+class SceneUpdatesAtOnce {
+public:
+    SceneUpdatesAtOnce();
+    ~SceneUpdatesAtOnce();
+    SceneUpdatesAtOnce(const SceneUpdatesAtOnce&) = delete;
+    SceneUpdatesAtOnce& operator=(const SceneUpdatesAtOnce&) = delete;
+
+private:
+    bool m_previous;
+};
+
 }  // namespace springboard_impl
