@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,4 +119,57 @@ TEST_F(Fixture, ClassMethodsAreHookedOnTheMetaclass) {
 TEST_F(Fixture, TheTypedHookChecksTheReplacementsSignature) {
     double (*slot)(id, SEL, long) = nullptr;
     EXPECT_DEATH(substrate::hook_message(base, "value:"_sel, &wrong, &slot), "declared as 'q@:q' but its function type is 'd@:q'");
+}
+
+namespace {
+
+std::map<Class, long (*)(id, SEL, long)> g_sibling_previous;
+long sibling_replacement(id self, SEL sel, long x) { return g_sibling_previous.at(object_getClass(self))(self, sel, x) * 10; }
+
+TestRect base_rect(id, SEL, double scale, long offset) { return TestRect{scale, 2 * scale, 3 * scale, double(offset)}; }
+std::map<Class, TestRect (*)(id, SEL, double, long)> g_rect_previous;
+TestRect rect_replacement(id self, SEL sel, double scale, long offset) {
+    TestRect r = g_rect_previous.at(object_getClass(self))(self, sel, scale, offset);
+    r.h += 1000;
+    return r;
+}
+
+// Each link of a chain of overrides calls the one above it.
+long (*g_middle_previous)(id, SEL, long) = nullptr;
+long middle(id self, SEL sel, long x) { return g_middle_previous(self, sel, x) + 20; }
+long (*g_leaf_previous)(id, SEL, long) = nullptr;
+long leaf(id self, SEL sel, long x) { return g_leaf_previous(self, sel, x) + 300; }
+
+}  // namespace
+
+// The hooking platform makes a trampoline for every hook of an inherited method at run
+// time, so there is no fixed number of them per signature; a result too large for
+// registers (which moves the selector one argument on) and a chain of such hooks
+// reach the right superclass each time.
+TEST_F(Fixture, HooksOfInheritedMethodsAreNotLimitedInNumber) {
+    add_method(base, "rect:offset:"_sel, &base_rect);
+    constexpr int hooks = 80;
+    std::vector<Class> siblings;
+    for (int i = 0; i < hooks; ++i) {
+        Class sibling = make_class("HookedSibling", base);
+        objc_registerClassPair(sibling);
+        substrate::hook_message(sibling, "value:"_sel, &sibling_replacement, &g_sibling_previous[sibling]);
+        substrate::hook_message(sibling, "rect:offset:"_sel, &rect_replacement, &g_rect_previous[sibling]);
+        siblings.push_back(sibling);
+    }
+    for (Class sibling : siblings) {
+        Ref<> object = make(sibling);
+        EXPECT_EQ(send<long>(object, "value:"_sel, 4L), 50);
+        TestRect r = send<TestRect>(object, "rect:offset:"_sel, 1.5, 7L);
+        EXPECT_EQ(r.x, 1.5);
+        EXPECT_EQ(r.w, 4.5);
+        EXPECT_EQ(r.h, 1007);
+    }
+
+    Class grandchild = make_class("HookedGrandchild", derived);
+    objc_registerClassPair(grandchild);
+    substrate::hook_message(derived, "value:"_sel, &middle, &g_middle_previous);
+    substrate::hook_message(grandchild, "value:"_sel, &leaf, &g_leaf_previous);
+    EXPECT_EQ(send<long>(make(grandchild), "value:"_sel, 1L), 322);
+    EXPECT_EQ(send<long>(make(derived), "value:"_sel, 1L), 22);
 }

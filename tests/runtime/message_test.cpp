@@ -277,3 +277,56 @@ TEST(Message, ConcurrentSendsWhileACacheGrowsAndIsEmptied) {
     for (auto& t : senders) t.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+namespace {
+long resolved_value(id, SEL) { return 42; }
+long resolved_class_value(id, SEL) { return 7; }
+std::vector<std::string>* g_resolved;
+BOOL resolve_instance(id self, SEL, SEL sel) {
+    g_resolved->push_back(std::string("instance ") + sel_getName(sel));
+    if (sel != "lazyValue"_sel) return NO;
+    return class_addMethod(reinterpret_cast<Class>(self), sel, reinterpret_cast<IMP>(&resolved_value), "q@:");
+}
+BOOL resolve_class(id self, SEL, SEL sel) {
+    g_resolved->push_back(std::string("class ") + sel_getName(sel));
+    if (sel != "lazyClassValue"_sel) return NO;
+    return class_addMethod(object_getClass(self), sel, reinterpret_cast<IMP>(&resolved_class_value), "q@:");
+}
+}  // namespace
+
+// The runtime offers a selector a class lacks to +resolveInstanceMethod: (for a class
+// receiver, +resolveClassMethod:) before it gives up, both for a send and for
+// respondsToSelector:; a method added there is then found, and cached, as any other.
+TEST(MessageDeathTest, AResolverIsAskedForAMissingMethodBySendsAndRespondsToSelector) {
+    std::vector<std::string> resolved;
+    g_resolved = &resolved;
+    Class cls = make_class("Lazy");
+    add_class_method(cls, "resolveInstanceMethod:"_sel, &resolve_instance);
+    add_class_method(cls, "resolveClassMethod:"_sel, &resolve_class);
+    objc_registerClassPair(cls);
+    Ref<> object = instance_of(cls);
+
+    EXPECT_TRUE(send<BOOL>(object, "respondsToSelector:"_sel, "lazyValue"_sel));
+    EXPECT_EQ(send<long>(object, "lazyValue"_sel), 42);
+    EXPECT_EQ(send<long>(object, "lazyValue"_sel), 42);
+    EXPECT_EQ(send<long>(cls, "lazyClassValue"_sel), 7);
+    EXPECT_FALSE(send<BOOL>(object, "respondsToSelector:"_sel, "stillMissing"_sel));
+    EXPECT_EQ(resolved, (std::vector<std::string>{"instance lazyValue", "class lazyClassValue", "instance stillMissing"}))
+        << "asked once per missing method, before it exists";
+
+    Class subclass = make_class("LazyChild", cls);
+    objc_registerClassPair(subclass);
+    EXPECT_EQ(send<long>(instance_of(subclass), "lazyValue"_sel), 42) << "inherited once resolved";
+    EXPECT_DEATH(send(object, "stillMissing"_sel), "stillMissing\\]: unrecognized selector sent to instance");
+}
+
+// -doesNotRecognizeSelector: ends the process as a send of an unknown selector does;
+// a class can send it for a method it means not to have.
+TEST(MessageDeathTest, DoesNotRecognizeSelectorStopsAsAnUnknownSelector) {
+    Class cls = make_class("Refusing");
+    objc_registerClassPair(cls);
+    Ref<> object = instance_of(cls);
+    const std::string name = class_getName(cls);
+    EXPECT_DEATH(send_as<void(SEL)>(object, "doesNotRecognizeSelector:"_sel, "gone"_sel),
+                 "-\\[" + name + " gone\\]: unrecognized selector sent to instance");
+}

@@ -119,6 +119,56 @@ TEST_F(Chrome, ADisabledButtonLeavesItsTapToTheBar) {
     EXPECT_EQ(take_log(), (Log{"bar-tap:3"}));
 }
 
+// UIKit keeps a single tap for a control's own action only for UIButton, UISwitch,
+// UIStepper, UISegmentedControl and UIPageControl; any other control, a plain
+// UIControl or a custom subclass, leaves it to the parent's tap recogniser.
+TEST_F(Chrome, OnlyTheListedControlsKeepTheirTapFromTheBar) {
+    Class custom = make_subclass("UIControl", "CustomControl");
+    objc_registerClassPair(custom);
+    for (const char* kind : {"UIControl", class_getName(custom)}) {
+        Ref<> control = make_view(kind, CGRectMake(100, 5, 20, 20));
+        add(bar, control);
+        log_control_events(control, "control");
+        tap_at(CGPointMake(160, 65));
+        EXPECT_EQ(take_log(), (Log{"control:down", "control:cancel", "bar-tap:3"})) << kind;
+        send(control, "removeFromSuperview"_sel);
+        wait_ms(1000);
+    }
+}
+
+// UILongPressGestureRecognizer's numberOfTapsRequired is 0 by default; with one, a
+// tap must come first, and the press is the touch held after it.
+TEST(LongPress, TapsRequiredComeBeforeThePress) {
+    Ref<> window = make_window(CGRectMake(0, 0, 300, 300));
+    Ref<> pad = make_view(CGRectMake(0, 0, 300, 300));
+    add(window, pad);
+    id press = add_recognizer(pad, "UILongPressGestureRecognizer", "press");
+    EXPECT_EQ(send<unsigned long>(press, "numberOfTapsRequired"_sel), 0ul);
+    send(press, "setNumberOfTapsRequired:"_sel, 1ul);
+    EXPECT_EQ(send<unsigned long>(press, "numberOfTapsRequired"_sel), 1ul);
+
+    uikit_control::touch_down(CGPointMake(50, 50));
+    wait_ms(700);
+    uikit_control::touch_up();
+    EXPECT_EQ(take_log(), Log{}) << "a press without the tap before it is no long press";
+    wait_ms(1000);
+
+    tap_at(CGPointMake(50, 50));
+    wait_ms(100);
+    uikit_control::touch_down(CGPointMake(52, 50));
+    wait_ms(600);
+    EXPECT_EQ(take_log(), Log{"press:1"});
+    uikit_control::touch_up();
+    EXPECT_EQ(take_log(), Log{"press:3"});
+
+    tap_at(CGPointMake(50, 50));
+    wait_ms(1000);
+    uikit_control::touch_down(CGPointMake(50, 50));
+    wait_ms(600);
+    uikit_control::touch_up();
+    EXPECT_EQ(take_log(), Log{}) << "the press came too long after the tap";
+}
+
 TEST(Exclusivity, AHeldPressWinsOverTheDragThatFollows) {
     Ref<> window = make_window(CGRectMake(0, 0, 300, 300));
     Ref<> page = make_view(CGRectMake(0, 0, 300, 300));

@@ -1,5 +1,6 @@
 // Hit testing with the platform's rules, and touches falling through windows.
 
+#include "UIKit/UIView.h"
 #include "uikit_test_support.h"
 
 using namespace uikit_test;
@@ -141,6 +142,45 @@ TEST(WindowTouches, OrderIsByLevelThenByShowing) {
     send(first, "setHidden:"_sel, NO);
     EXPECT_EQ(uikit_control::touch_target(CGPointMake(5, 5)), first.get()) << "shown again, it lies above";
     EXPECT_EQ(uikit_control::touch_target(CGPointMake(500, 5)), nil);
+
+    // makeKeyAndVisible brings a window that is already visible in front of the
+    // others of its level.
+    send(second, "makeKeyAndVisible"_sel);
+    EXPECT_EQ(uikit_control::touch_target(CGPointMake(5, 5)), second.get());
+    EXPECT_EQ(uikit_control::visible_windows().back(), second.get());
+}
+
+void animate_with(unsigned long options, double delay, Block<void()> animations) {
+    send(cls("UIView"), "animateWithDuration:delay:options:animations:completion:"_sel, 0.2, delay, options,
+         animations, Block<void(BOOL)>());
+}
+
+// UIKit: during a block animation, user interaction is disabled for the views being
+// animated unless the options include UIViewAnimationOptionAllowUserInteraction.
+// Hit testing passes over such a view and its subviews until the animation ends.
+TEST_F(HitTest, AnimatedViewsTakeNoTouchesUntilTheAnimationEnds) {
+    Ref<> inner = make_view(CGRectMake(10, 10, 20, 20));
+    add(front, inner);
+    turn([&] { animate_with(0, 0, [&] { send(front, "setCenter:"_sel, CGPointMake(110, 110)); }); });
+    dispatch_control::advance(50 * 1'000'000);
+    EXPECT_EQ(hit(CGPointMake(75, 75)), back.get()) << "the animated view and its subtree are passed over";
+    EXPECT_EQ(hit(CGPointMake(120, 120)), container.get());
+    dispatch_control::advance(200 * 1'000'000);
+    EXPECT_EQ(hit(CGPointMake(75, 75)), inner.get()) << "the animation has ended";
+
+    turn([&] {
+        animate_with(UIViewAnimationOptionAllowUserInteraction, 0,
+                     [&] { send(front, "setCenter:"_sel, CGPointMake(100, 100)); });
+    });
+    dispatch_control::advance(50 * 1'000'000);
+    EXPECT_EQ(hit(CGPointMake(75, 75)), inner.get()) << "allowed to take touches";
+    dispatch_control::advance(200 * 1'000'000);
+
+    // A layer's animation counts as its view's.
+    turn([&] { animate_with(0, 0, [&] { send(send<id>(back, "layer"_sel), "setCornerRadius:"_sel, 8.0); }); });
+    EXPECT_EQ(hit(CGPointMake(25, 25)), container.get());
+    dispatch_control::advance(250 * 1'000'000);
+    EXPECT_EQ(hit(CGPointMake(25, 25)), back.get());
 }
 
 }  // namespace
