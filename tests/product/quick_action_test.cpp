@@ -158,3 +158,17 @@ TEST(QuickAction, AnAppWithoutASceneKeepsTheWaitTicking) {
     EXPECT_EQ(dispatch_control::active_timer_count(), home_screen_timers + 1);
     EXPECT_TRUE(floating_windows().empty());
 }
+
+// A launched app's scene gets its layers on its own schedule, a moment after it
+// appears. When the wait's tick falls in that moment, the window is built without a
+// layer, and the layers' arrival (a layer change like any other) fills it.
+TEST(QuickAction, ASuspendedAppsWindowShowsItsLayerWhenTheSceneAppearsJustBeforeATick) {
+    DeviceSetup setup = quick_setup();
+    setup.config.apps[1].launch_delay_ns = 595'000'000;  // the scene appears 5 ms before the third tick
+    boot(setup);
+    choose_entry("com.example.maps");
+    advance(2);
+    ASSERT_EQ(window_titles(), (std::vector<std::string>{"Maps"}));
+    id container = send<id>(floating_windows()[0], "contentView"_sel);
+    EXPECT_EQ(send<unsigned long>(send<id>(container, "subviews"_sel), "count"_sel), 1ul) << "one host view per layer";
+}

@@ -38,8 +38,9 @@
 // Beginning. A recogniser that would begin (continuous) or be recognised (discrete)
 // first asks its delegate (`gestureRecognizerShouldBegin:`) and its view
 // (`gestureRecognizerShouldBegin:`, YES in UIView); a NO fails it. A one-tap,
-// one-finger tap recogniser also fails when the touch began in an enabled UIControl
-// that lies below its view: the control keeps its own single taps. It fails when
+// one-finger tap recogniser also fails when the touch began in an enabled UIButton,
+// UISwitch, UIStepper, UISegmentedControl or UIPageControl that lies below its view:
+// those controls keep their own single taps (other controls do not). It fails when
 // another recogniser holding the same touch has already begun or been recognised,
 // and it waits while a recogniser it must wait for (`requireGestureRecognizerToFail:`)
 // holds touches and has not failed: it begins when that one fails, and fails when

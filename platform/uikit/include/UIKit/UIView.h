@@ -39,7 +39,9 @@
 // and lays out nothing else.
 //
 // Hit testing: `hitTest:withEvent:` answers nil for a hidden view, one with user
-// interaction off or one with alpha below 0.01, and for a point outside the
+// interaction off, one with alpha below 0.01, one being animated (it or its layer)
+// by a block without UIViewAnimationOptionAllowUserInteraction until that animation
+// ends, and for a point outside the
 // receiver (`pointInside:withEvent:`, bounds containment); otherwise the first
 // subview, front to back, that answers a view, or the receiver. A subview is
 // therefore reached only inside its superview's bounds, clipping or not.

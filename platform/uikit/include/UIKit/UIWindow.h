@@ -6,7 +6,8 @@
 // window shown later lies above. The window list does not own windows, as on the
 // platform: whoever creates a window keeps it alive.
 //
-// `makeKeyAndVisible` makes the window key and shows it; `makeKeyWindow` makes it
+// `makeKeyAndVisible` makes the window key and shows it, and brings it in front of
+// the others of its level when it was visible already; `makeKeyWindow` makes it
 // the key window (the previous key window is sent `resignKeyWindow`, the new one
 // `becomeKeyWindow`). The key window stays key while hidden until another window is
 // made key or it is freed.
