@@ -43,7 +43,6 @@ TEST(String, CreationChecksUtf8AndLengthCountsUtf16Units) {
     EXPECT_EQ(object_getClass(made), cls);
     EXPECT_EQ(send<unsigned long>(made, "length"_sel), 8u) << "the emoji counts two units";
     EXPECT_STREQ(send<const char*>(made, "UTF8String"_sel), "h\xC3\xA9llo \xF0\x9F\x98\x80");
-    EXPECT_EQ(send<id>(cls, "stringWithUTF8String:"_sel, static_cast<const char*>(nullptr)), nil);
     EXPECT_EQ(send<id>(cls, "stringWithUTF8String:"_sel, "bad \xC3"), nil) << "truncated sequence";
     EXPECT_EQ(send<id>(cls, "stringWithUTF8String:"_sel, "\xC0\xAF"), nil) << "overlong form";
     EXPECT_EQ(send<id>(cls, "stringWithUTF8String:"_sel, "\xED\xA0\x80"), nil) << "surrogate";
@@ -89,4 +88,18 @@ TEST(String, CopiesAppendingAndDescription) {
     EXPECT_EQ(ns::to_string(joined), "abcdef");
     EXPECT_EQ(ns::to_string(fixed), "abc");
     EXPECT_EQ(send<id>(fixed, "description"_sel), fixed.get());
+}
+
+// Foundation raises NSInvalidArgumentException, an uncaught exception that ends the
+// home screen, for a NULL C string and for nil where a string is needed.
+TEST(StringDeathTest, NilAndNullArgumentsRaise) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Class cls = objc_getClass("NSString");
+    EXPECT_DEATH(send<id>(cls, "stringWithUTF8String:"_sel, static_cast<const char*>(nullptr)),
+                 "NSInvalidArgumentException.*initWithUTF8String:\\]: NULL cString");
+    EXPECT_DEATH(send<id>(cls, "stringWithString:"_sel, nil), "NSInvalidArgumentException.*initWithString:\\]: nil argument");
+    EXPECT_DEATH(send<id>(ns::string("abc"), "stringByAppendingString:"_sel, nil),
+                 "NSInvalidArgumentException.*-\\[NSString stringByAppendingString:\\]: nil argument");
+    EXPECT_DEATH(send(ns::mutable_string("abc"), "appendString:"_sel, nil),
+                 "NSInvalidArgumentException.*-\\[NSMutableString appendString:\\]: nil argument");
 }

@@ -1,6 +1,7 @@
 // NSString: immutable text. Conversions to numbers are in text_number.cpp.
 
 #include "Foundation/NSString.h"
+#include "Foundation/NSException.h"
 
 #include "collection_checks.h"
 #include "foundation_classes.h"
@@ -23,8 +24,9 @@ std::string_view text_of(id self) { return string_storage(self).text; }
 // The argument's text when it is a string.
 const std::string* other_text(id other) { return is_kind(other, s_string) ? &string_storage(other).text : nullptr; }
 
-id init_with_utf8(id self, SEL, const char* utf8) {
-    if (!utf8 || !platform::is_valid_utf8(utf8)) {
+id init_with_utf8(id self, SEL sel, const char* utf8) {
+    if (!utf8) ns::raise(ns::NSInvalidArgumentException, "*** " + ns::method_description(self, sel) + ": NULL cString");
+    if (!platform::is_valid_utf8(utf8)) {
         objc_release(self);
         return nil;
     }
@@ -32,7 +34,8 @@ id init_with_utf8(id self, SEL, const char* utf8) {
     return self;
 }
 
-id init_with_string(id self, SEL, id other) {
+id init_with_string(id self, SEL sel, id other) {
+    check_argument(self, sel, other);
     const std::string* text = other_text(other);
     if (!text) {
         objc_release(self);

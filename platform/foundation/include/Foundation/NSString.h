@@ -2,8 +2,9 @@
 
 // NSString and NSMutableString: Unicode text, held as UTF-8.
 //
-// Creation from UTF-8 answers nil for a null pointer or bytes that are not valid
-// UTF-8. `length` counts UTF-16 code units, as on the platform. Comparisons
+// Creation from UTF-8 answers nil for bytes that are not valid UTF-8 and raises
+// NSInvalidArgumentException for a null pointer ("NULL cString"), as initWithString:
+// does for nil. `length` counts UTF-16 code units, as on the platform. Comparisons
 // (isEqual:, isEqualToString:, hasPrefix:, hasSuffix:, containsString:) are literal
 // and case-sensitive: code units, no Unicode normalisation. Equal strings hash
 // equal, whether mutable or not, so either can serve as a dictionary key
@@ -21,7 +22,7 @@
 //   boolValue is YES when, after whitespace, an optional sign and leading zeros, the
 //   text begins with Y, y, T, t or a digit 1-9.
 //   stringByAppendingString: and appendString: raise NSInvalidArgumentException for
-//   nil, as the platform does (Foundation/NSException.h).
+//   nil, as the platform does (Foundation/NSException.h). A raise ends the process.
 //
 // Thread rule: an immutable string may be read from any thread; a mutable one is
 // used by one thread at a time (the main thread in this system).
