@@ -165,6 +165,10 @@ TEST_F(SimCrash, AFatalSignalInALibraryIsReportedWithTheLibraryAndItsFrame) {
     const Case cases[] = {
         {"segv", "SIGSEGV (Segmentation fault) at 0x10", "SIGSEGV"},
         {"abort", "SIGABRT (Aborted)", "SIGABRT"},
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's own report stops the home screen like a signal.
+        {"overflow", "AddressSanitizer: heap-buffer-overflow", nullptr},
+#endif
     };
     const std::string crasher = "/Library/MobileSubstrate/DynamicLibraries/Crasher.dylib";
     write("crasher.scenario", "file " + crasher + " " + VANTRIC_CRASHING_LIBRARY + "\nboot\n");
@@ -179,7 +183,7 @@ TEST_F(SimCrash, AFatalSignalInALibraryIsReportedWithTheLibraryAndItsFrame) {
                   std::string::npos)
             << outcome.err;
         json::Value report = json_file("out/crash.json");
-        EXPECT_EQ(report["signal"], c.signal);
+        EXPECT_EQ(report["signal"], c.signal ? json::Value(c.signal) : json::Value());
         EXPECT_EQ(report["library"], crasher);
         EXPECT_TRUE(report["clock"].is_null()) << "the device had not booted";
         bool frame = false;
