@@ -8,6 +8,8 @@
 //   {"state": STATE}                the state after a command that acted
 //   {"reboot": INDEX, "carry": {...}}   it ends for a reboot at command INDEX
 //   {"crash": REPORT}               runner/crash_reporter.h
+//   {"end": STATUS}                 it exits as the run says, last (one that exits
+//                                   without it crashed: a sanitizer, exit() in a library)
 //
 // Thread rule: a writer per process; the reader in the supervisor.
 

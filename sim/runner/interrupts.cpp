@@ -118,11 +118,16 @@ void set_device_process(pid_t pid) { g_device_process = pid; }
 void reset_in_device_process() {
     g_device_process = 0;
     g_root_set = 0;
-    if (!g_installed) return;
-    for (int signo : s_signals) {
-        struct sigaction current;
-        if (::sigaction(signo, nullptr, &current) == 0 && current.sa_handler == on_signal) ::signal(signo, SIG_DFL);
-    }
+    if (g_installed)
+        for (int signo : s_signals) {
+            struct sigaction current;
+            if (::sigaction(signo, nullptr, &current) == 0 && current.sa_handler == on_signal) ::signal(signo, SIG_DFL);
+        }
+    // Forked while the supervisor held them (Held): they reach this process now.
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signo : s_signals) sigaddset(&held, signo);
+    pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 bool remove_tree(const char* path) {

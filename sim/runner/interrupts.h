@@ -27,7 +27,8 @@ void unguard_root();
 // The device process the handler ends before it removes the root; 0 for none.
 void set_device_process(pid_t pid);
 // In a device process, before its work: the signals' default actions again, since
-// the root is the supervisor's to remove.
+// the root is the supervisor's to remove, and no longer held (the supervisor forks
+// it under Held).
 void reset_in_device_process();
 
 // While one lives, the signals the handler takes wait (on this thread), so a step

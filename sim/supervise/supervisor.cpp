@@ -33,6 +33,8 @@ struct Progress {
     std::optional<json::Value> crash;
     std::optional<runner::Resume> reboot;
     bool expectation_failed = false;
+    // It said it ends; a process that ends without saying so crashed.
+    bool ended = false;
 };
 
 Progress read_progress(int fd) {
@@ -45,6 +47,7 @@ Progress read_progress(int fd) {
         else if (message->contains("crash")) progress.crash = std::move((*message)["crash"]);
         else if (message->contains("reboot")) progress.reboot = runner::resume_from((*message)["carry"]);
         else if (message->contains("expectationFailed")) progress.expectation_failed = true;
+        else if (message->contains("end")) progress.ended = true;
     }
     return progress;
 }
@@ -63,6 +66,7 @@ Progress read_progress(int fd) {
     }
     std::cout.flush();
     std::cerr.flush();
+    runner::device_channel::send(channel, json::Value{{"end", status}});
     std::exit(status);
 }
 
@@ -84,7 +88,8 @@ bool write_json(const fs::path& out_dir, const std::string& name, const json::Va
 // How a process that left no report ended, in words.
 std::string ending_words(int wait_status) {
     if (WIFSIGNALED(wait_status)) return "process was " + suite::signal_words(WTERMSIG(wait_status));
-    return "process ended with exit status " + std::to_string(WEXITSTATUS(wait_status)) + " without a report";
+    return "process exited with status " + std::to_string(WEXITSTATUS(wait_status)) +
+           " before the run ended (what stopped it may be on the error output)";
 }
 
 class Supervisor {
@@ -106,8 +111,7 @@ public:
             int wait_status = 0;
             std::optional<Progress> progress = run_device(wait_status);
             if (!progress) return 1;
-            const bool crashed = progress->crash || WIFSIGNALED(wait_status) ||
-                                 (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == runner::crash_reporter::device_crashed_exit);
+            const bool crashed = progress->crash || WIFSIGNALED(wait_status) || !progress->ended;
             if (crashed) {
                 if (!after_crash(*progress, wait_status)) return crashed_exit_status;
                 continue;
@@ -132,19 +136,25 @@ private:
         m_out.flush();
         m_err.flush();
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        pid_t pid = -1;
+        {
+            // An interrupt before the device process is noted would leave it running
+            // (and filling the root again) after the root is removed.
+            runner::interrupts::Held held;
+            pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                device_process(m_scenario, std::move(options), fds[1], m_after);
+            }
+            if (pid > 0) runner::interrupts::set_device_process(pid);
+        }
         if (pid < 0) {
             m_err << "vantric-sim: cannot start the device process: " << std::strerror(errno) << "\n";
             ::close(fds[0]);
             ::close(fds[1]);
             return std::nullopt;
         }
-        if (pid == 0) {
-            ::close(fds[0]);
-            device_process(m_scenario, std::move(options), fds[1], m_after);
-        }
         ::close(fds[1]);
-        runner::interrupts::set_device_process(pid);
         Progress progress = read_progress(fds[0]);
         ::close(fds[0]);
         while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {

@@ -172,11 +172,15 @@ TEST_F(SimCrash, AFatalSignalInALibraryIsReportedWithTheLibraryAndItsFrame) {
     };
     const std::string crasher = "/Library/MobileSubstrate/DynamicLibraries/Crasher.dylib";
     write("crasher.scenario", "file " + crasher + " " + VANTRIC_CRASHING_LIBRARY + "\nboot\n");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        ::setenv("VANTRIC_TEST_CRASH", c.kind, 1);
+    auto run = [&](const char* kind) {
+        ::setenv("VANTRIC_TEST_CRASH", kind, 1);
         Outcome outcome = sim({"run", "crasher.scenario", "--allow-libraries", "--out", "out"});
         ::unsetenv("VANTRIC_TEST_CRASH");
+        return outcome;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Outcome outcome = run(c.kind);
         EXPECT_EQ(outcome.status, crashed_status);
         EXPECT_NE(outcome.err.find(std::string("crasher.scenario:2: the home screen crashed: ") + c.reason +
                                    "\n  in Crasher.dylib: "),
@@ -192,6 +196,14 @@ TEST_F(SimCrash, AFatalSignalInALibraryIsReportedWithTheLibraryAndItsFrame) {
                               f["function"].get<std::string>().find("crash_as_asked") != std::string::npos);
         EXPECT_TRUE(frame) << report["backtrace"].dump();
     }
+    // A process that ends before the run does, with no report, crashed too.
+    Outcome exited = run("exit");
+    EXPECT_EQ(exited.status, crashed_status);
+    EXPECT_NE(exited.err.find("crasher.scenario:2: the home screen crashed: the home screen process exited with status 1 "
+                              "before the run ended"),
+              std::string::npos)
+        << exited.err;
+    EXPECT_TRUE(json_file("out/crash.json")["library"].is_null());
 }
 
 }  // namespace

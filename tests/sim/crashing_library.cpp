@@ -1,7 +1,7 @@
 // A library of the dynamic-library folder that crashes the home screen as it is
 // loaded, the way VANTRIC_TEST_CRASH asks: "segv" writes to an unmapped address,
-// "abort" aborts, "overflow" writes past a heap block (which the sanitizer build
-// stops), anything else does nothing.
+// "abort" aborts, "exit" exits the process, "overflow" writes past a heap block
+// (which the sanitizer build stops), anything else does nothing.
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +14,8 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void write_unmapp
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
-__attribute__((noinline)) void write_past_a_block() {
+// For AddressSanitizer's report, not UndefinedBehaviorSanitizer's.
+__attribute__((noinline, no_sanitize("undefined"))) void write_past_a_block() {
     char* block = new char[4];
     volatile int past = 8;
     block[past] = 1;
@@ -27,6 +28,7 @@ __attribute__((constructor)) void crash_as_asked() {
     if (std::strcmp(kind, "segv") == 0) write_unmapped();
     if (std::strcmp(kind, "abort") == 0) std::abort();
     if (std::strcmp(kind, "overflow") == 0) write_past_a_block();
+    if (std::strcmp(kind, "exit") == 0) std::_Exit(1);
 }
 
 }  // namespace
