@@ -14,12 +14,14 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void write_unmapp
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
-// For AddressSanitizer's report, not UndefinedBehaviorSanitizer's.
+// For AddressSanitizer's report, not UndefinedBehaviorSanitizer's; the block is
+// reached through a volatile pointer so that no allocation is elided.
+char* volatile g_block = nullptr;
 __attribute__((noinline, no_sanitize("undefined"))) void write_past_a_block() {
-    char* block = new char[4];
+    g_block = new char[4];
     volatile int past = 8;
-    block[past] = 1;
-    delete[] block;
+    g_block[past] = 1;
+    delete[] g_block;
 }
 
 __attribute__((constructor)) void crash_as_asked() {
