@@ -68,7 +68,9 @@ function sendTouch(phase, point) {
     });
     return;
   }
-  touchChain = touchChain.then(() => post("/touch", body).then(() => noteApplied(seq)));
+  // Only a move is sure to change the picture at once (a press may show nothing
+  // until its gesture ends), so only moves are timed.
+  touchChain = touchChain.then(() => post("/touch", body).then(() => sentAt.delete(seq)));
 }
 
 // The newest input the device has taken, with when it was taken; the next frame
