@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "cli/info_text.h"
 #include "runner/boot_probe.h"
+#include "monkey/monkey_command.h"
 #include "theme/theme_check.h"
 #include "theme/theme_preview.h"
 #include "suite/matrix_command.h"
@@ -174,6 +175,21 @@ int test(const sim::cli::Options& options) {
     return sim::suite::run_tests(test, std::cout, std::cerr);
 }
 
+int monkey(const sim::cli::Options& options) {
+    sim::monkey::MonkeyOptions monkey;
+    monkey.seed = options.seed;
+    monkey.events = options.events;
+    monkey.run_events = options.run_events;
+    monkey.os_versions = options.os_versions;
+    monkey.idioms = options.idioms;
+    monkey.jobs = options.jobs.value_or(sim::suite::default_jobs());
+    if (options.out_dir) monkey.out_dir = fs::path(*options.out_dir);
+    monkey.template_dir = template_dir(options);
+    monkey.time_limit_seconds = options.time_limit;
+    if (options.check) monkey.checks.push_back(*options.check);
+    return sim::monkey::run_monkey(monkey, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +226,8 @@ int main(int argc, char** argv) {
         return test(options);
     case sim::cli::Mode::serve:
         return serve(options);
+    case sim::cli::Mode::monkey:
+        return monkey(options);
     case sim::cli::Mode::bench_boot:
         if (auto problem = sim::runner::boot_until_overlay(template_dir(options))) {
             std::cerr << "vantric-sim: " << *problem << "\n";

@@ -34,6 +34,8 @@ commands:
   matrix FILE.scenario run a scenario on every OS and idiom at once: a table of each
                        step and expect per system, and how their states differ
   test DIR|FILES...    run scenarios in parallel: a line each, a count, JUnit XML
+  monkey               random devices and a person's random events on every system,
+                       invariants checked after each; a failure shrunk to a scenario
   serve [SCENARIO]     the live device in a web page: touch it with the mouse, watch
                        its state, record what you do as a scenario
   help [COMMAND]       this text, or a command's (also: vantric-sim COMMAND --help)
@@ -167,6 +169,66 @@ options:
   --out DIR           keep each run's files in DIR, a folder per scenario (and system)
                       (default: a temporary folder, removed afterwards)
   --template DIR      the installed device template (as for run)
+)";
+
+constexpr const char* s_monkey = R"(usage: vantric-sim monkey [OPTIONS]
+
+Boots random devices on every system (OS version x idiom) and does to each what a
+person might, at random: taps, double taps, long presses and drags anywhere and on
+cards, icons, title bars, buttons and stretch handles, quick actions, the switcher
+and home, device and status-bar turns, launches and terminations, layer and scene
+changes, theme and scale-mode files changed, waits. Each device gets random apps
+(running or not, launch delays, layers of every kind, scene frames and
+orientations), theme and scale-mode files (valid, of other kinds, garbage), and
+now and then absent home-screen classes. Every event is a scenario line, run
+through the same runner and touch input as a scenario's; a line the runner
+refuses (a covered or off-screen target) is skipped and counted. Each device is
+a process of its own, several at once, and ends with every window closed by its
+close button. The same seed gives the same campaign.
+
+After every event, through the state JSON that `state` prints:
+  window-frames         every window's frame finite and of positive size
+  overlay-contents      the overlay holds only floating windows (and a pad's
+                        root view)
+  live-windows          once idle (no animation, no one-shot work waiting), as
+                        many FWWindowView alive as windows open
+  closed-windows-freed  once idle with no window open, nothing of a window alive
+  close-button          a tap on a close button closes that window
+  close-reachable       the closing reaches every close button (a window off
+                        screen is brought back by its title bar first)
+and no crash (the process dies, or a sanitizer reports) and no hang (a device
+that outlives --time-limit).
+
+A failing run is shrunk by delta debugging over its events and then its device
+settings, each try a fresh device, to a short scenario that fails in the same way,
+written to --out as SYSTEM-runN/monkey.scenario (its files beside it) with the
+seed and the invariant named and the invariant's expect lines at its end; `vantric-
+sim run` replays it to the same failure, which the monkey checks and prints.
+
+It prints a table of events, runs, refused lines and findings per system, each
+finding with its shrunk scenario, and writes monkey.json into --out. Exit status 0
+when nothing was found, 1 with findings, 2 for a bad command line or a run that
+could not start.
+
+options:
+  --seed N            the campaign's seed, 0 to 2^64-1 (default 1)
+  --events M          events in all, shared among the systems, 1 to 10^9
+                      (default 10000)
+  --run-events N      events per device before its closing, 1 to 100000
+                      (default 200)
+  --os LIST           OS versions, comma-separated (default 12.5,13.7,14.8,15.0,16.2)
+  --idiom LIST        phone, pad or both (default phone,pad)
+  --jobs N            devices at once, 1 to 64 (default: the machine's cores, at most 8)
+  --time-limit S      seconds a device may run before it counts as a hang, 1 to
+                      3600 (default 60)
+  --check "PATH OP VALUE"
+                      one more invariant, as an expect line's rest
+                      (`--check "windows.length < 4"`)
+  --out DIR           where findings and monkey.json go (default: monkey-findings)
+  --template DIR      the installed device template (as for run)
+
+A long campaign, e.g.:
+  vantric-sim monkey --seed 7 --events 10000000 --jobs 4 --out out/monkey
 )";
 
 constexpr const char* s_demo = R"(usage: vantric-sim demo [OPTIONS]
@@ -345,6 +407,44 @@ std::optional<std::string> read_jobs(Options& options, const std::string& text) 
     return std::nullopt;
 }
 
+std::optional<std::string> read_seed(Options& options, const std::string& text) {
+    std::uint64_t seed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return "--seed takes a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
+    options.seed = seed;
+    return std::nullopt;
+}
+
+std::optional<long> whole_number(const std::string& text, long low, long high) {
+    long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> read_events(Options& options, const std::string& text) {
+    auto events = whole_number(text, 1, 1'000'000'000);
+    if (!events) return "--events takes a whole number from 1 to 1000000000, not \"" + text + "\"";
+    options.events = *events;
+    return std::nullopt;
+}
+
+std::optional<std::string> read_run_events(Options& options, const std::string& text) {
+    auto events = whole_number(text, 1, 100'000);
+    if (!events) return "--run-events takes a whole number from 1 to 100000, not \"" + text + "\"";
+    options.run_events = *events;
+    return std::nullopt;
+}
+
+std::optional<std::string> read_time_limit(Options& options, const std::string& text) {
+    auto seconds = parse_scale(text);
+    if (!seconds || *seconds < 1 || *seconds > 3600) return "--time-limit takes seconds from 1 to 3600, not \"" + text + "\"";
+    options.time_limit = *seconds;
+    return std::nullopt;
+}
+
 // A name under --out, like every file a run writes (runner/output_paths.h).
 std::optional<std::string> read_png(Options& options, const std::string& text) {
     if (auto problem = runner::output_name_problem(text)) return "--png: " + *problem;
@@ -389,6 +489,7 @@ enum Commands : unsigned {
     matrix = 128,
     test = 256,
     serve = 512,
+    monkey = 1024,
     booting = run | demo | shot | bench_boot | theme_preview | serve
 };
 
@@ -407,8 +508,8 @@ struct OptionRow {
 const OptionRow s_options[] = {
     {.name = "--device", .commands = booting & ~theme_preview, .needs = "a folder", .text = &Options::device_dir},
     {.name = "--keep", .commands = booting, .flag = &Options::keep},
-    {.name = "--template", .commands = booting | info | matrix | test, .needs = "a folder", .text = &Options::template_dir},
-    {.name = "--out", .commands = run | demo | shot | theme_preview | matrix | test, .needs = "a folder", .text = &Options::out_dir},
+    {.name = "--template", .commands = booting | info | matrix | test | monkey, .needs = "a folder", .text = &Options::template_dir},
+    {.name = "--out", .commands = run | demo | shot | theme_preview | matrix | test | monkey, .needs = "a folder", .text = &Options::out_dir},
     {.name = "--json", .commands = theme_check, .flag = &Options::json},
     {.name = "--default", .commands = theme_check, .flag = &Options::as_default_theme},
     {.name = "--summary", .commands = run, .flag = &Options::summary},
@@ -426,9 +527,14 @@ const OptionRow s_options[] = {
     {.name = "--video-scale", .commands = run | demo | serve, .needs = "a number", .read = read_video_scale},
     {.name = "--video-limit", .commands = serve, .needs = "a number", .read = read_video_limit},
     {.name = "--scale", .commands = matrix, .needs = "a number", .read = read_picture_scale},
-    {.name = "--os", .commands = matrix | test, .needs = "a list of OS versions", .read = read_os_list},
-    {.name = "--idiom", .commands = matrix | test, .needs = "a list of idioms", .read = read_idiom_list},
-    {.name = "--jobs", .commands = matrix | test, .needs = "a number", .read = read_jobs},
+    {.name = "--os", .commands = matrix | test | monkey, .needs = "a list of OS versions", .read = read_os_list},
+    {.name = "--idiom", .commands = matrix | test | monkey, .needs = "a list of idioms", .read = read_idiom_list},
+    {.name = "--jobs", .commands = matrix | test | monkey, .needs = "a number", .read = read_jobs},
+    {.name = "--seed", .commands = monkey, .needs = "a number", .read = read_seed},
+    {.name = "--events", .commands = monkey, .needs = "a number", .read = read_events},
+    {.name = "--run-events", .commands = monkey, .needs = "a number", .read = read_run_events},
+    {.name = "--time-limit", .commands = monkey, .needs = "a number", .read = read_time_limit},
+    {.name = "--check", .commands = monkey, .needs = "an expectation", .text = &Options::check},
     {.name = "--junit", .commands = test, .needs = "a file name", .text = &Options::junit},
     {.name = "--matrix", .commands = test, .flag = &Options::matrix},
     {.name = "--port", .commands = serve, .needs = "a number", .read = read_port},
@@ -450,6 +556,7 @@ unsigned command_bit(Mode mode) {
     case Mode::theme_check: return theme_check;
     case Mode::theme_preview: return theme_preview;
     case Mode::serve: return serve;
+    case Mode::monkey: return monkey;
     case Mode::help:
     case Mode::version: break;
     }
@@ -536,7 +643,7 @@ std::optional<std::string> systems_problem(const GivenOptions& given, Options& o
             if (!options.matrix && option->count() && (std::string_view(row->name) == "--os" || std::string_view(row->name) == "--idiom"))
                 return std::string(row->name) + " needs --matrix (without it each scenario runs on its own system)";
     }
-    if (options.mode != Mode::matrix && options.mode != Mode::test) return std::nullopt;
+    if (options.mode != Mode::matrix && options.mode != Mode::test && options.mode != Mode::monkey) return std::nullopt;
     if (options.os_versions.empty()) options.os_versions.assign(scenario::simulated_os_versions().begin(), scenario::simulated_os_versions().end());
     if (options.idioms.empty()) options.idioms = scenario::simulated_idioms();
     return std::nullopt;
@@ -601,6 +708,7 @@ std::optional<std::string> help_text(std::string_view command) {
     if (command == "matrix") return std::string(s_matrix) + s_allow_libraries + verbs::language_help();
     if (command == "test") return std::string(s_test) + s_allow_libraries;
     if (command == "serve") return std::string(s_serve) + s_device_options;
+    if (command == "monkey") return std::string(s_monkey);
     if (command == "help") return std::string(s_overview);
     return std::nullopt;
 }
@@ -616,9 +724,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return parsed;
         }
         if (!help_text(options.help_topic)) {
-            static constexpr std::string_view topics[] = {"run", "demo", "shot", "serve", "info", "theme", "matrix", "test", "help"};
+            static constexpr std::string_view topics[] = {"run", "demo", "shot", "serve", "info", "theme", "matrix", "test", "monkey", "help"};
             parsed.error = "vantric-sim help: unknown command \"" + options.help_topic + "\"" +
-                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, serve, info, theme, matrix, test)";
+                           scenario::did_you_mean(options.help_topic, topics) + " (run, demo, shot, serve, info, theme, matrix, test, monkey)";
             return parsed;
         }
         parsed.options = options;
@@ -658,11 +766,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     else if (command == "test") options.mode = Mode::test;
     else if (command == "info") options.mode = Mode::info;
     else if (command == "serve") options.mode = Mode::serve;
+    else if (command == "monkey") options.mode = Mode::monkey;
     else if (command == "--bench-boot") options.mode = Mode::bench_boot;
     else {
-        static constexpr std::string_view commands[] = {"run", "demo", "shot", "serve", "info", "theme", "matrix", "test", "help", "--version"};
+        static constexpr std::string_view commands[] = {"run", "demo", "shot", "serve", "info", "theme", "matrix", "test", "monkey", "help", "--version"};
         parsed.error = "vantric-sim: unknown command \"" + command + "\"" + scenario::did_you_mean(command, commands) +
-                       "; the commands are run, demo, shot, serve, info, theme, matrix, test and help (see vantric-sim --help)";
+                       "; the commands are run, demo, shot, serve, info, theme, matrix, test, monkey and help (see vantric-sim --help)";
         return parsed;
     }
     if (auto problem = read_words(std::vector<std::string>(arguments.begin() + first_word, arguments.end()), options)) {

@@ -12,6 +12,8 @@
 //   vantric-sim shot FILE.scenario|- [--out DIR] [--png NAME] [--scale N] [--allow-libraries] [device options]
 //   vantric-sim matrix FILE.scenario [--os LIST] [--idiom LIST] [--jobs N] [--out DIR] [--scale N] [--template DIR]
 //   vantric-sim test DIR|FILES... [--jobs N] [--junit OUT.xml] [--matrix [--os LIST] [--idiom LIST]] [--out DIR] [--template DIR]
+//   vantric-sim monkey [--seed N] [--events M] [--os LIST] [--idiom LIST] [--jobs J] [--out DIR] [--run-events N]
+//                      [--time-limit S] [--check "PATH OP VALUE"] [--template DIR]
 //   vantric-sim info [--template DIR]
 //   vantric-sim --version
 //   vantric-sim theme check FILE [--json] [--default]
@@ -23,6 +25,7 @@
 //
 // Thread rule: pure functions.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +35,7 @@
 
 namespace sim::cli {
 
-enum class Mode { help, version, info, run, demo, shot, serve, matrix, test, bench_boot, theme_check, theme_preview };
+enum class Mode { help, version, info, run, demo, shot, serve, matrix, test, monkey, bench_boot, theme_check, theme_preview };
 
 struct Options {
     Mode mode = Mode::help;
@@ -72,6 +75,13 @@ struct Options {
     std::vector<std::string> inputs;
     std::optional<std::string> junit;
     bool matrix = false;
+    // monkey: the campaign's seed, events in all, events per device, each device's
+    // time limit, and a check of the user's (an expectation held after every event).
+    std::uint64_t seed = 1;
+    long events = 10'000;
+    long run_events = 200;
+    double time_limit = 60;
+    std::optional<std::string> check;
     // serve: where it listens (port 0 takes a free one); the longest video of the
     // record button, in seconds of device time.
     int port = 8080;

@@ -209,6 +209,10 @@ Value overlay_value(UIWindow* overlay) {
     o["frame"] = rect_value(info.frame);
     o["transform"] = transform_value(info.transform);
     o["class"] = info.class_name;
+    // Every subview's class, so that whatever else the overlay comes to hold shows.
+    Value subviews = Value::array();
+    for (UIView* view : info.subviews) subviews.push_back(uikit_control::view_info(view).class_name);
+    o["subviews"] = std::move(subviews);
     return o;
 }
 
@@ -262,6 +266,10 @@ Value build_state(const BootFacts& facts) {
     state["screen"] = rect_value(uikit_control::screen_bounds());
     state["clock"] = static_cast<double>(dispatch_control::now() - facts.boot_time) / 1e9;
     state["rotationAngle"] = inspect::rotation_angle_degrees();
+    // Whether what was started has run its course: no animation running and no
+    // one-shot work waiting on the main queue (repeating timers do not count).
+    state["animations"] = uikit_control::running_animation_count();
+    state["idle"] = uikit_control::running_animation_count() == 0 && !dispatch_control::next_one_shot_due();
     state["windowedIds"] = windowed_ids();
 
     Value switcher = Value::object();

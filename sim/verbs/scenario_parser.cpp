@@ -75,6 +75,10 @@ ParseOutcome parse_scenario(std::string_view text, const std::string& file_name,
     return parse_lines(text, file_name, folder, 0);
 }
 
+ParseOutcome parse_after_boot(std::string_view text, const std::string& file_name, const std::filesystem::path& folder) {
+    return parse_lines(text, file_name, folder, -1);
+}
+
 ParseOutcome parse_live_command(std::string_view line, const std::string& file_name) {
     ParseOutcome outcome;
     if (line.find('\n') != std::string_view::npos || line.find('\r') != std::string_view::npos) {

@@ -32,6 +32,10 @@ ParseOutcome parse_scenario(std::string_view text, const std::string& file_name,
 // acts, read as in a file; anything else is an error.
 ParseOutcome parse_live_command(std::string_view line, const std::string& file_name);
 
+// Lines of a scenario whose `boot` came before them (the monkey's events): what may
+// stand after boot, read as in a file; a setting or a second boot is an error.
+ParseOutcome parse_after_boot(std::string_view text, const std::string& file_name, const std::filesystem::path& folder);
+
 // Reads and parses a scenario file ("-": the standard input, with host paths taken
 // from the current folder); a file that cannot be read, or is not a scenario's text
 // (scenario/scenario_source.h), is reported as "FILE: why".

@@ -1,0 +1,50 @@
+#pragma once
+
+// The monkey's invariants, one table (invariants.cpp), each a test of the state
+// JSON that `state` prints, checked after every event:
+//
+//   window-frames       every window's frame is finite and of positive size
+//   overlay-contents    the overlay holds floating windows only (and, on a pad,
+//                       its root view)
+//   live-windows        once idle (no animation running, no one-shot work
+//                       waiting), as many FWWindowView objects live as windows
+//                       are open
+//   closed-windows-freed  once idle with no window open and neither the switcher
+//                       nor a quick-action menu showing, nothing of a window is
+//                       alive: no FWWindowView, hosting view, and no more buttons,
+//                       gesture recognisers, constraints or product objects than
+//                       at boot
+//
+// and, beside the table, close-button: a tap on a window's close button that the
+// runner did not refuse leaves one window of that app fewer.
+//
+// A violation names its invariant and carries `expect` lines that fail in the
+// same way when a scenario is replayed to the same instant, so that `vantric-sim
+// run` shows the failure without the monkey.
+//
+// Thread rule: pure functions.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/json_value.h"
+
+namespace sim::monkey {
+
+struct Violation {
+    std::string invariant;
+    std::string message;
+    std::vector<std::string> expect_lines;
+};
+
+// The invariants' names, in the table's order, then close-button.
+std::vector<std::string> invariant_names();
+
+// `boot` is the state right after boot, which some invariants compare with.
+std::optional<Violation> check_state(const json::Value& state, const json::Value& boot);
+
+// After `button N close` was done: `before` and `after` the line.
+std::optional<Violation> check_close(const json::Value& before, const json::Value& after, long window);
+
+}  // namespace sim::monkey
