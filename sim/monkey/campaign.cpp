@@ -57,6 +57,8 @@ struct PlannedRun {
 
 }  // namespace
 
+bool is_note(const Finding& finding) { return finding.kind == "close-reachable"; }
+
 std::uint64_t run_seed(std::uint64_t campaign_seed, const scenario::System& system, long index) {
     return RandomSource::derive(campaign_seed ^ fnv1a(scenario::system_slug(system)), static_cast<std::uint64_t>(index));
 }
@@ -175,7 +177,8 @@ CampaignResult run_campaign(const CampaignSpec& spec) {
             finding->run = run.index;
             finding->run_seed = run.seed;
             finding->run_events = run.events;
-            ++tally.findings;
+            if (is_note(*finding)) ++tally.unreachable;
+            else ++tally.findings;
             result.findings.push_back(std::move(*finding));
             return;
         }

@@ -56,12 +56,18 @@ struct Finding {
     std::filesystem::path folder;
 };
 
+// A window whose close button the closing cannot reach, even after bringing it
+// back by its title bar (a theme may put the button anywhere, or make it of no
+// size): counted apart, as a note, not a failure.
+bool is_note(const Finding& finding);
+
 struct SystemTally {
     scenario::System system;
     long events = 0;
     long runs = 0;
     long refused = 0;
     long findings = 0;
+    long unreachable = 0;
 };
 
 struct CampaignResult {

@@ -66,11 +66,12 @@ const AppChoice& app_choice(const std::string& bundle_identifier) {
 
 }  // namespace
 
-FileChange random_file_change(RandomSource& random, const std::vector<std::string>& apps, FileNames& names) {
+FileChange random_file_change(RandomSource& random, const std::vector<std::string>& apps, FileNames& names,
+                              Removal removal) {
     FileChange change;
     const std::uint64_t kind = random.below(10);
     const char* path = kind < 5 ? theme_path : kind < 9 ? scale_mode_path : default_theme_path;
-    if (random.chance(0.15)) {
+    if (random.chance(0.15) && (removal == Removal::any || path == default_theme_path)) {
         change.line = std::string("remove ") + path;
         return change;
     }
@@ -90,7 +91,7 @@ DevicePlan plan_device(RandomSource& random, const scenario::System& system, Fil
     for (const std::string& app : plan.apps) plan.lines.push_back(app_line(random, app_choice(app)));
     const long file_changes = random.chance(0.5) ? random.between(1, 3) : 0;
     for (long i = 0; i < file_changes; ++i) {
-        FileChange change = random_file_change(random, plan.apps, names);
+        FileChange change = random_file_change(random, plan.apps, names, Removal::default_theme_only);
         plan.lines.push_back(change.line);
         for (HostFile& file : change.files) plan.files.push_back(std::move(file));
     }

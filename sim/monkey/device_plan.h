@@ -55,6 +55,9 @@ struct FileChange {
     std::string line;
     std::vector<HostFile> files;
 };
-FileChange random_file_change(RandomSource& random, const std::vector<std::string>& apps, FileNames& names);
+// Before boot only the template's default theme is there to remove.
+enum class Removal { default_theme_only, any };
+FileChange random_file_change(RandomSource& random, const std::vector<std::string>& apps, FileNames& names,
+                              Removal removal);
 
 }  // namespace sim::monkey

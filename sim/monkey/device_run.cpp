@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "json/json_path.h"
+#include "objc/ref.h"
+#include "state/inspector.h"
 #include "json/json_writer.h"
 #include "monkey/device_plan.h"
 #include "monkey/event_generator.h"
 #include "scenario/tokenizer.h"
+#include "scenario/value_reader.h"
 #include "verbs/command_runner.h"
 #include "verbs/expectation.h"
 #include "verbs/scenario_parser.h"
@@ -35,6 +38,17 @@ runner::RunOptions run_options(const DeviceRunSpec& spec) {
     // Inside the run's folder, so that a run that dies leaves nothing elsewhere.
     options.device_dir = spec.folder / "device";
     return options;
+}
+
+// A refusal's first line without its "monkey:LINE: " (every line is line 1 here).
+std::string reason_of(const std::string& refusal) {
+    std::string reason = refusal.substr(0, refusal.find('\n'));
+    const std::string prefix = std::string(s_file_name) + ":";
+    if (reason.rfind(prefix, 0) == 0) {
+        const std::size_t colon = reason.find(": ", prefix.size());
+        if (colon != std::string::npos) reason = reason.substr(colon + 2);
+    }
+    return scenario::trim(reason);
 }
 
 // What became of one line.
@@ -69,6 +83,8 @@ private:
     long m_line_count = 0;
     bool m_booted = false;
     bool m_closing = false;
+    // After a close tap: whether the window it reached is still open.
+    bool m_still_open = false;
     // The window whose close tap the closing saw refused last (-1: none).
     long m_close_refused = -1;
     Value m_state, m_boot_state;
@@ -126,9 +142,31 @@ LineEnd DeviceRun::line(const std::string& text) {
     return execute(parsed.scenario->commands.front());
 }
 
+// The window a close tap aims at, followed through the tap without holding it.
+class CloseTarget {
+public:
+    explicit CloseTarget(const scenario::Command& command) {
+        if (command.verb != scenario::Verb::button || command.part != scenario::WindowPart::close) return;
+        std::vector<UIView*> windows = inspect::floating_windows();
+        if (command.window >= 0 && static_cast<std::size_t>(command.window) < windows.size())
+            m_window = windows[static_cast<std::size_t>(command.window)];
+    }
+    bool still_open() const {
+        UIView* window = m_window.get();
+        if (!window) return false;
+        const std::vector<UIView*> windows = inspect::floating_windows();
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    }
+
+private:
+    WeakRef<UIView> m_window;
+};
+
 LineEnd DeviceRun::execute(const scenario::Command& command) {
     const verbs::VerbRow& row = verbs::verb_row(command.verb);
+    const CloseTarget target(command);
     const bool done = m_runner.execute(command);
+    m_still_open = done && target.still_open();
     const std::string refusal = m_err.str();
     m_err.str("");
     if (!m_booted) {
@@ -150,15 +188,14 @@ LineEnd DeviceRun::execute(const scenario::Command& command) {
     ++m_result.events;
     if (!done) {
         ++m_result.refused;
-        std::string reason = scenario::trim(refusal);
-        std::replace(reason.begin(), reason.end(), '\n', ' ');
-        record(refused_mark + reason);
+        record(refused_mark + reason_of(refusal));
     }
     const bool close_tap = command.verb == scenario::Verb::button && command.part == scenario::WindowPart::close;
-    if (!done && close_tap && m_closing) {
+    const bool window_there = command.window < static_cast<long>(m_state["windows"].size());
+    if (!done && close_tap && m_closing && window_there) {
         // The closing brought the window back once; a second refusal is a finding.
         if (m_close_refused == command.window) {
-            found(Violation{"close-reachable", scenario::trim(refusal), {}});
+            found(Violation{"close-reachable", reason_of(refusal), {}});
             return LineEnd::stop;
         }
         m_close_refused = command.window;
@@ -173,7 +210,7 @@ void DeviceRun::after_event(const scenario::Command& command, bool done) {
     Value now = m_runner.session().state();
     std::optional<Violation> violation = check_state(now, m_boot_state);
     if (!violation && done && command.verb == scenario::Verb::button && command.part == scenario::WindowPart::close)
-        violation = check_close(m_state, now, command.window);
+        violation = check_close(m_state, command.window, m_still_open);
     for (std::size_t i = 0; !violation && i < m_spec.checks.size(); ++i) {
         const scenario::Command& check = m_spec.checks[i];
         json::PathResult at = json::resolve(now, check.name);
@@ -217,7 +254,9 @@ void DeviceRun::closing() {
         if (closed == LineEnd::refused) {
             // Brought back by its title bar to the screen's top left, then tried again.
             const Value& frame = m_state["windows"].back().value("screenFrame", Value::array({0, 0, 0, 0}));
-            const double dx = 20 - frame[0].get<double>(), dy = 80 - frame[1].get<double>();
+            const double reach = scenario::max_coordinate - 1;
+            const double dx = std::clamp(20 - frame[0].get<double>(), -reach, reach);
+            const double dy = std::clamp(80 - frame[1].get<double>(), -reach, reach);
             if (line("title " + n + " drag " + number_text(dx) + " " + number_text(dy)) == LineEnd::stop) return;
             if (line("wait 0.3") == LineEnd::stop || line("button " + n + " close") == LineEnd::stop) return;
         }

@@ -49,29 +49,47 @@ View view_of(const Value& state) {
 
 std::string n(double value) { return number_text(value); }
 
+// A finger stays on the glass: every point a row makes is on the screen.
 struct Context {
     EventGenerator& generator;
     const View& view;
     RandomSource& random() { return generator.random(); }
 
-    double x() { return random().real(-20, view.width + 20); }
-    double y() { return random().real(-20, view.height + 20); }
+    double x() { return random().real(0, view.width); }
+    double y() { return random().real(0, view.height); }
+    double clamp_x(double value) const { return std::clamp(value, 0.0, std::max(view.width - 0.1, 0.0)); }
+    double clamp_y(double value) const { return std::clamp(value, 0.0, std::max(view.height - 0.1, 0.0)); }
     std::string point() { return n(x()) + " " + n(y()); }
-    // A point inside window N's frame, or anywhere when it has none.
+    // A point of window N's frame that is on the screen, or anywhere when none is.
     std::string point_in(std::size_t window) {
-        const auto& frame = view.windows[window];
-        if (frame[2] <= 0 || frame[3] <= 0) return point();
-        return n(random().real(frame[0], frame[0] + frame[2])) + " " + n(random().real(frame[1], frame[1] + frame[3]));
+        const auto& f = window < view.windows.size() ? view.windows[window] : std::array<double, 4>{};
+        const double left = std::max(f[0], 0.0), top = std::max(f[1], 0.0);
+        const double right = std::min(f[0] + f[2], view.width), bottom = std::min(f[1] + f[3], view.height);
+        if (right - left < 1 || bottom - top < 1) return point();
+        return n(random().real(left, right)) + " " + n(random().real(top, bottom));
     }
     // Mostly a window that is there; now and then the one past the last.
-    std::string window() {
+    long window_number() {
         const std::size_t count = view.windows.size();
-        if (count == 0 || random().chance(0.03)) return std::to_string(count);
-        return std::to_string(random().below(count));
+        if (count == 0 || random().chance(0.03)) return static_cast<long>(count);
+        return static_cast<long>(random().below(count));
     }
-    std::string distance(double reach) {
-        if (random().chance(0.05)) reach = 3000;
-        return n(random().real(-reach, reach)) + " " + n(random().real(-reach, reach));
+    // From about (sx, sy) to a point on the screen, near or anywhere: DX DY.
+    std::string distance_from(double sx, double sy) {
+        double ex = x(), ey = y();
+        if (random().chance(0.7)) ex = clamp_x(sx + random().real(-120, 120)), ey = clamp_y(sy + random().real(-120, 120));
+        return n(ex - clamp_x(sx)) + " " + n(ey - clamp_y(sy));
+    }
+    // Window N's title bar and stretch handle, about where they are.
+    std::array<double, 2> title_of(long window) {
+        if (static_cast<std::size_t>(window) >= view.windows.size()) return {x(), y()};
+        const auto& f = view.windows[static_cast<std::size_t>(window)];
+        return {f[0] + f[2] / 2, f[1] + 12};
+    }
+    std::array<double, 2> handle_of(long window) {
+        if (static_cast<std::size_t>(window) >= view.windows.size()) return {x(), y()};
+        const auto& f = view.windows[static_cast<std::size_t>(window)];
+        return {f[0] + f[2] - 10, f[1] + f[3] - 10};
     }
     std::string steps() { return random().chance(0.5) ? "" : " " + std::to_string(random().between(1, 20)); }
     std::string app() {
@@ -107,12 +125,20 @@ Event drag_window(Context& c) {
 }
 Event button(Context& c) {
     static constexpr const char* parts[] = {"close", "min", "max"};
-    return line("button " + c.window() + " " + c.random().pick(std::span<const char* const>(parts)));
+    return line("button " + std::to_string(c.window_number()) + " " + c.random().pick(std::span<const char* const>(parts)));
 }
-Event title_tap(Context& c) { return line("title " + c.window() + " tap"); }
-Event title_drag(Context& c) { return line("title " + c.window() + " drag " + c.distance(300) + c.steps()); }
-Event stretch_drag(Context& c) { return line("stretch " + c.window() + " drag " + c.distance(250) + c.steps()); }
-Event stretch_doubletap(Context& c) { return line("stretch " + c.window() + " doubletap"); }
+Event title_tap(Context& c) { return line("title " + std::to_string(c.window_number()) + " tap"); }
+Event title_drag(Context& c) {
+    const long window = c.window_number();
+    const auto [x, y] = c.title_of(window);
+    return line("title " + std::to_string(window) + " drag " + c.distance_from(x, y) + c.steps());
+}
+Event stretch_drag(Context& c) {
+    const long window = c.window_number();
+    const auto [x, y] = c.handle_of(window);
+    return line("stretch " + std::to_string(window) + " drag " + c.distance_from(x, y) + c.steps());
+}
+Event stretch_doubletap(Context& c) { return line("stretch " + std::to_string(c.window_number()) + " doubletap"); }
 Event switcher(Context&) { return line("switcher"); }
 Event home(Context&) { return line("home"); }
 Event longpress_card(Context& c) {
@@ -151,7 +177,7 @@ Event wait(Context& c) {
     return line("wait " + n(seconds));
 }
 Event file_change(Context& c) {
-    FileChange change = random_file_change(c.random(), c.generator.apps(), c.generator.names());
+    FileChange change = random_file_change(c.random(), c.generator.apps(), c.generator.names(), Removal::any);
     return Event{change.line, std::move(change.files)};
 }
 Event touch_down(Context& c) { return line("touch down " + c.point()); }

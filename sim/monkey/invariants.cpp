@@ -117,13 +117,6 @@ constexpr InvariantRow s_invariants[] = {
     {"closed-windows-freed", closed_windows_freed},
 };
 
-long windows_of(const Value& state, const Value& bundle) {
-    long count = 0;
-    for (const Value& window : member(state, "windows"))
-        if (member(window, "bundleIdentifier") == bundle) ++count;
-    return count;
-}
-
 }  // namespace
 
 std::vector<std::string> invariant_names() {
@@ -139,20 +132,14 @@ std::optional<Violation> check_state(const Value& state, const Value& boot) {
     return std::nullopt;
 }
 
-std::optional<Violation> check_close(const Value& before, const Value& after, long window) {
+std::optional<Violation> check_close(const Value& before, long window, bool still_open) {
     const Value& windows = member(before, "windows");
-    if (!windows.is_array() || window < 0 || static_cast<std::size_t>(window) >= windows.size()) return std::nullopt;
-    const Value& bundle = member(windows[static_cast<std::size_t>(window)], "bundleIdentifier");
-    const long was = windows_of(before, bundle);
-    const long now = windows_of(after, bundle);
-    if (now < was) return std::nullopt;
-    // Another app's window may open within the tap; the count of all is what a
-    // replay can state.
-    const std::size_t expected = windows.size() - 1;
+    if (!still_open || !windows.is_array() || window < 0 || static_cast<std::size_t>(window) >= windows.size())
+        return std::nullopt;
+    const Value& title = member(windows[static_cast<std::size_t>(window)], "title");
     return Violation{"close-button",
-                     "a tap on the close button of window " + std::to_string(window) + " " + text(bundle) +
-                         " left it open (" + std::to_string(now) + " of its windows)",
-                     {"expect windows.length == " + std::to_string(expected)}};
+                     "a tap on the close button of window " + std::to_string(window) + " " + text(title) + " left it open",
+                     {"expect windows.length == " + std::to_string(windows.size() - 1)}};
 }
 
 }  // namespace sim::monkey

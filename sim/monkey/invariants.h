@@ -16,7 +16,9 @@
 //                       at boot
 //
 // and, beside the table, close-button: a tap on a window's close button that the
-// runner did not refuse leaves one window of that app fewer.
+// runner did not refuse takes that window out of the overlay. Which window is
+// which the state cannot tell (a window may be built during the tap, in the same
+// place), so the runner follows the window itself and says whether it stayed.
 //
 // A violation names its invariant and carries `expect` lines that fail in the
 // same way when a scenario is replayed to the same instant, so that `vantric-sim
@@ -44,7 +46,8 @@ std::vector<std::string> invariant_names();
 // `boot` is the state right after boot, which some invariants compare with.
 std::optional<Violation> check_state(const json::Value& state, const json::Value& boot);
 
-// After `button N close` was done: `before` and `after` the line.
-std::optional<Violation> check_close(const json::Value& before, const json::Value& after, long window);
+// After `button N close` was done: the state `before` the line, and whether the
+// window it tapped is still among the floating windows.
+std::optional<Violation> check_close(const json::Value& before, long window, bool still_open);
 
 }  // namespace sim::monkey

@@ -39,17 +39,26 @@ std::vector<scenario::System> systems_of(const MonkeyOptions& options) {
 }
 
 void print_table(const CampaignResult& result, std::ostream& out) {
-    out << std::left << std::setw(12) << "system" << std::right << std::setw(10) << "events" << std::setw(8) << "runs"
-        << std::setw(10) << "refused" << std::setw(10) << "findings" << "\n";
+    auto row = [&](const std::string& name, const SystemTally& tally) {
+        out << std::left << std::setw(12) << name << std::right << std::setw(11) << tally.events << std::setw(8)
+            << tally.runs << std::setw(10) << tally.refused << std::setw(13) << tally.unreachable << std::setw(10)
+            << tally.findings << "\n";
+    };
+    out << std::left << std::setw(12) << "system" << std::right << std::setw(11) << "events" << std::setw(8) << "runs"
+        << std::setw(10) << "refused" << std::setw(13) << "unreachable" << std::setw(10) << "findings" << "\n";
     SystemTally all;
     for (const SystemTally& tally : result.tallies) {
-        out << std::left << std::setw(12) << scenario::system_label(tally.system) << std::right << std::setw(10)
-            << tally.events << std::setw(8) << tally.runs << std::setw(10) << tally.refused << std::setw(10)
-            << tally.findings << "\n";
-        all.events += tally.events, all.runs += tally.runs, all.refused += tally.refused, all.findings += tally.findings;
+        row(scenario::system_label(tally.system), tally);
+        all.events += tally.events, all.runs += tally.runs, all.refused += tally.refused;
+        all.findings += tally.findings, all.unreachable += tally.unreachable;
     }
-    out << std::left << std::setw(12) << "all" << std::right << std::setw(10) << all.events << std::setw(8) << all.runs
-        << std::setw(10) << all.refused << std::setw(10) << all.findings << "\n";
+    row("all", all);
+}
+
+long failures(const CampaignResult& result) {
+    long count = 0;
+    for (const Finding& finding : result.findings) count += !is_note(finding);
+    return count;
 }
 
 long count_kind(const CampaignResult& result, const std::string& kind) {
@@ -116,7 +125,8 @@ int run_monkey(const MonkeyOptions& options, std::ostream& out, std::ostream& er
                     {"runSeed", std::to_string(finding.run_seed)}, {"invariant", finding.kind},
                     {"message", finding.message}};
         const std::string key = finding.kind + " " + scenario::system_slug(finding.system);
-        if (shrunk_count < options.shrink_limit && shrunk_kinds.insert(key).second) {
+        if (is_note(finding)) entry["note"] = true;
+        if (!is_note(finding) && shrunk_count < options.shrink_limit && shrunk_kinds.insert(key).second) {
             ++shrunk_count;
             out << "\nfinding: " << scenario::system_label(finding.system) << " run " << finding.run << ": "
                 << finding.kind << ": " << finding.message << "\n";
@@ -138,14 +148,16 @@ int run_monkey(const MonkeyOptions& options, std::ostream& out, std::ostream& er
     report["findings"] = std::move(findings);
     report["problems"] = result.problems;
     const long crashes = count_kind(result, "crash"), hangs = count_kind(result, "hang");
-    out << "\n" << result.findings.size() << " findings (crashes " << crashes << ", hangs " << hangs << ") in "
+    const long found = failures(result);
+    out << "\n" << found << " findings (crashes " << crashes << ", hangs " << hangs << "), "
+        << result.findings.size() - static_cast<std::size_t>(found) << " windows whose close button stayed out of reach, in "
         << std::fixed << std::setprecision(1) << result.seconds << " s\n";
     std::error_code ec;
     fs::create_directories(options.out_dir, ec);
     std::ofstream(options.out_dir / "monkey.json") << json::write(report) << "\n";
     out << "written: " << (options.out_dir / "monkey.json").string() << "\n";
     if (!result.problems.empty()) return 2;
-    return result.findings.empty() ? 0 : 1;
+    return found == 0 ? 0 : 1;
 }
 
 }  // namespace sim::monkey
