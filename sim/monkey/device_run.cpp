@@ -192,7 +192,9 @@ LineEnd DeviceRun::execute(const scenario::Command& command) {
     }
     const bool close_tap = command.verb == scenario::Verb::button && command.part == scenario::WindowPart::close;
     const bool window_there = command.window < static_cast<long>(m_state["windows"].size());
-    if (!done && close_tap && m_closing && window_there) {
+    // A finger left down refuses every tap; the closing lifts it first.
+    const bool finger_free = !m_runner.session().person().finger_down();
+    if (!done && close_tap && m_closing && window_there && finger_free) {
         // The closing brought the window back once; a second refusal is a finding.
         if (m_close_refused == command.window) {
             found(Violation{"close-reachable", reason_of(refusal), {}});

@@ -77,6 +77,10 @@ constexpr const char* s_window_made[] = {"UIButton", "UIPanGestureRecognizer", "
 
 std::optional<Violation> closed_windows_freed(const Value& state, const Value& boot) {
     if (member(state, "idle") != true || !member(state, "windows").empty()) return std::nullopt;
+    // Without an overlay (a device without its application class never finishes
+    // launching) no window opens, so none closes; the layer windows keep what the
+    // product hands them there.
+    if (member(state, "overlay").is_null()) return std::nullopt;
     if (member(member(state, "switcher"), "visible") == true) return std::nullopt;
     if (member(member(state, "quickActionMenu"), "visible") == true) return std::nullopt;
     const Value& live = member(state, "live");

@@ -9,7 +9,8 @@
 //   live-windows        once idle (no animation running, no one-shot work
 //                       waiting), as many FWWindowView objects live as windows
 //                       are open
-//   closed-windows-freed  once idle with no window open and neither the switcher
+//   closed-windows-freed  once idle with no window open (in an overlay that
+//                       exists) and neither the switcher
 //                       nor a quick-action menu showing, nothing of a window is
 //                       alive: no FWWindowView, hosting view, and no more buttons,
 //                       gesture recognisers, constraints or product objects than
