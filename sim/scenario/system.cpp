@@ -130,11 +130,20 @@ std::vector<long> simulated_idioms() {
     return idioms;
 }
 
+bool os_in_range(const device::OSVersion& os) {
+    return !(os < oldest_os) && os.major <= max_os_part && os.minor <= max_os_part && os.patch <= max_os_part;
+}
+
 std::optional<std::vector<device::OSVersion>> parse_os_list(std::string_view text, std::string* error) {
     return parse_list<device::OSVersion>(text, "no OS version given", error, [](const std::string& word) {
         auto version = device::parse_os_version(word);
+        if (version && !os_in_range(*version)) return std::optional<device::OSVersion>();
         return word.find('.') == std::string::npos ? std::nullopt : version;
-    }, [](const std::string& word) { return "bad OS version \"" + word + "\" (major.minor, e.g. 14.8)"; });
+    }, [](const std::string& word) {
+        if (device::parse_os_version(word) && word.find('.') != std::string::npos)
+            return "OS version " + word + " is out of range (12.0 to 99.99.99)";
+        return "bad OS version \"" + word + "\" (major.minor, e.g. 14.8)";
+    });
 }
 
 std::optional<std::vector<long>> parse_idiom_list(std::string_view text, std::string* error) {

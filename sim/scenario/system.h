@@ -45,6 +45,12 @@ std::string system_slug(const System& system);
 // The OS versions the stand-in simulates, oldest first, and the idioms; a matrix
 // runs on all of them unless told otherwise.
 std::span<const device::OSVersion> simulated_os_versions();
+
+// The versions an `os` line (and --os) may name: the oldest system the home screen
+// models up to 99.99.99; later ones than it knows behave as the latest it knows.
+inline constexpr device::OSVersion oldest_os{12, 0, 0};
+inline constexpr long max_os_part = 99;
+bool os_in_range(const device::OSVersion& os);
 std::vector<long> simulated_idioms();
 
 // "12.5,13.7" into versions, "phone,pad" into idioms (in the order given, each once);

@@ -15,18 +15,12 @@ using runner::Session;
 using scenario::Arguments;
 using scenario::Command;
 
-// The oldest system the home screen models; later ones than it knows behave as the
-// latest it knows (`vantric-sim info` lists what differs).
-constexpr device::OSVersion oldest_os{12, 0, 0};
-constexpr long max_os_part = 99;
-
 bool parse_os(Arguments& a, Command& c) {
     if (!a.arity(1, 1, "os MAJOR.MINOR[.PATCH]")) return false;
     auto version = device::parse_os_version(a.arg(0));
     if (!version || a.arg(0).find('.') == std::string::npos)
         return a.fail("os: bad version \"" + a.arg(0) + "\" (major.minor or major.minor.patch, e.g. 15.0)");
-    if (*version < oldest_os || version->major > max_os_part || version->minor > max_os_part ||
-        version->patch > max_os_part)
+    if (!scenario::os_in_range(*version))
         return a.fail("os: " + a.arg(0) + " is out of range (12.0 to 99.99.99)");
     c.os = *version;
     return true;
