@@ -47,6 +47,8 @@ std::string crash_reason(const std::string& errors) {
     return std::regex_replace(reason, noise, "");
 }
 
+constexpr long s_listed_notes = 3;
+
 struct PlannedRun {
     std::size_t tally = 0;
     long index = 0;
@@ -177,10 +179,14 @@ CampaignResult run_campaign(const CampaignSpec& spec) {
             finding->run = run.index;
             finding->run_seed = run.seed;
             finding->run_events = run.events;
-            if (is_note(*finding)) ++tally.unreachable;
+            const bool note = is_note(*finding);
+            if (note) ++tally.unreachable;
             else ++tally.findings;
-            result.findings.push_back(std::move(*finding));
-            return;
+            // Notes are counted, not shrunk: their folders go, and only the first
+            // few are listed.
+            if (note) finding->lines.clear();
+            if (!note || tally.unreachable <= s_listed_notes) result.findings.push_back(std::move(*finding));
+            if (!note) return;
         }
         std::error_code ec;
         fs::remove_all(run.folder, ec);

@@ -72,6 +72,7 @@ struct SystemTally {
 
 struct CampaignResult {
     std::vector<SystemTally> tallies;
+    // Every finding, and the first few notes of each system.
     std::vector<Finding> findings;
     // Runs that could not start (their reasons).
     std::vector<std::string> problems;

@@ -10,6 +10,7 @@
 
 #include "json/json_path.h"
 #include "objc/ref.h"
+#include "runner/targets.h"
 #include "state/inspector.h"
 #include "json/json_writer.h"
 #include "monkey/device_plan.h"
@@ -49,6 +50,24 @@ std::string reason_of(const std::string& refusal) {
         if (colon != std::string::npos) reason = reason.substr(colon + 2);
     }
     return scenario::trim(reason);
+}
+
+// The runner's own points for drags of a window's title bar and stretch handle.
+template <typename Find>
+std::optional<std::array<double, 2>> target_point(long window, Find find) {
+    std::string error;
+    UIView* view = runner::floating_window(window, &error);
+    if (!view) return std::nullopt;
+    runner::Target target = find(view);
+    if (!target.point) return std::nullopt;
+    return std::array<double, 2>{target.point->x, target.point->y};
+}
+
+TargetProbe live_probe() {
+    TargetProbe probe;
+    probe.title = [](long window) { return target_point(window, runner::title_drag_point); };
+    probe.stretch = [](long window) { return target_point(window, runner::stretch_point); };
+    return probe;
 }
 
 // What became of one line.
@@ -230,7 +249,7 @@ void DeviceRun::make_lines() {
     write_files(plan.files);
     for (const std::string& text : plan.lines)
         if (line(text) == LineEnd::stop) return;
-    EventGenerator generator(m_random, plan.apps, m_names);
+    EventGenerator generator(m_random, plan.apps, m_names, live_probe());
     for (long i = 0; i < m_spec.events; ++i) {
         Event event = generator.next(m_state);
         write_files(event.files);

@@ -80,14 +80,19 @@ struct Context {
         if (random().chance(0.7)) ex = clamp_x(sx + random().real(-120, 120)), ey = clamp_y(sy + random().real(-120, 120));
         return n(ex - clamp_x(sx)) + " " + n(ey - clamp_y(sy));
     }
-    // Window N's title bar and stretch handle, about where they are.
+    // Window N's title bar and stretch handle: where the runner will touch them, or
+    // about there.
     std::array<double, 2> title_of(long window) {
         if (static_cast<std::size_t>(window) >= view.windows.size()) return {x(), y()};
+        if (generator.probe().title)
+            if (auto point = generator.probe().title(window)) return *point;
         const auto& f = view.windows[static_cast<std::size_t>(window)];
         return {f[0] + f[2] / 2, f[1] + 12};
     }
     std::array<double, 2> handle_of(long window) {
         if (static_cast<std::size_t>(window) >= view.windows.size()) return {x(), y()};
+        if (generator.probe().stretch)
+            if (auto point = generator.probe().stretch(window)) return *point;
         const auto& f = view.windows[static_cast<std::size_t>(window)];
         return {f[0] + f[2] - 10, f[1] + f[3] - 10};
     }

@@ -15,6 +15,9 @@
 //
 // Thread rule: one owner; pure but for the random source it draws from.
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,13 @@
 
 namespace sim::monkey {
 
+// Where a drag of window N's title bar or stretch handle begins, as the runner
+// finds it on the live device (nothing: not reachable, or not asked). Without it
+// the generator estimates the point from the state.
+struct TargetProbe {
+    std::function<std::optional<std::array<double, 2>>(long window)> title, stretch;
+};
+
 struct Event {
     std::string line;
     // Host files the line copies into the device.
@@ -32,8 +42,8 @@ struct Event {
 
 class EventGenerator {
 public:
-    EventGenerator(RandomSource& random, std::vector<std::string> apps, FileNames& names)
-        : m_random(random), m_apps(std::move(apps)), m_names(names) {}
+    EventGenerator(RandomSource& random, std::vector<std::string> apps, FileNames& names, TargetProbe probe = {})
+        : m_random(random), m_apps(std::move(apps)), m_names(names), m_probe(std::move(probe)) {}
 
     // The next event for a device in this state (`state`'s JSON).
     Event next(const json::Value& state);
@@ -42,11 +52,13 @@ public:
     RandomSource& random() { return m_random; }
     const std::vector<std::string>& apps() const { return m_apps; }
     FileNames& names() { return m_names; }
+    const TargetProbe& probe() const { return m_probe; }
 
 private:
     RandomSource& m_random;
     std::vector<std::string> m_apps;
     FileNames& m_names;
+    TargetProbe m_probe;
     // A raw touch is down (from a `touch down` line) until its `touch up`.
     bool m_finger_down = false;
     int m_touch_moves = 0;

@@ -61,6 +61,12 @@ long failures(const CampaignResult& result) {
     return count;
 }
 
+long unreachable_count(const CampaignResult& result) {
+    long count = 0;
+    for (const SystemTally& tally : result.tallies) count += tally.unreachable;
+    return count;
+}
+
 long count_kind(const CampaignResult& result, const std::string& kind) {
     long count = 0;
     for (const Finding& finding : result.findings) count += finding.kind == kind;
@@ -146,11 +152,13 @@ int run_monkey(const MonkeyOptions& options, std::ostream& out, std::ostream& er
         findings.push_back(std::move(entry));
     }
     report["findings"] = std::move(findings);
+    report["unreachable"] = unreachable_count(result);
     report["problems"] = result.problems;
     const long crashes = count_kind(result, "crash"), hangs = count_kind(result, "hang");
     const long found = failures(result);
-    out << "\n" << found << " findings (crashes " << crashes << ", hangs " << hangs << "), "
-        << result.findings.size() - static_cast<std::size_t>(found) << " windows whose close button stayed out of reach, in "
+    const long unreachable = unreachable_count(result);
+    out << "\n" << found << " findings (crashes " << crashes << ", hangs " << hangs << "), " << unreachable
+        << " runs with a close button out of reach, in "
         << std::fixed << std::setprecision(1) << result.seconds << " s\n";
     std::error_code ec;
     fs::create_directories(options.out_dir, ec);
