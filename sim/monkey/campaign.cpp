@@ -30,6 +30,12 @@ std::string read_text(const fs::path& path) {
     return text.str();
 }
 
+// Addresses and process numbers left out, so that two runs of one fault read the same.
+std::string without_noise(const std::string& text) {
+    static const std::regex noise("==[0-9]+==|0x[0-9a-fA-F]+|pc [0-9a-f]+|:[0-9]+:[0-9]+");
+    return std::regex_replace(text, noise, "");
+}
+
 // The line of a dead run's error stream that says why: the platform's fatal stop,
 // a sanitizer's report or the home screen's crash line; addresses and process
 // numbers left out, so that two runs of one fault read the same.
@@ -43,8 +49,7 @@ std::string crash_reason(const std::string& errors) {
                 reason = line;
                 break;
             }
-    static const std::regex noise("==[0-9]+==|0x[0-9a-fA-F]+|pc [0-9a-f]+|:[0-9]+:[0-9]+");
-    return std::regex_replace(reason, noise, "");
+    return without_noise(reason);
 }
 
 constexpr long s_listed_notes = 3;
@@ -97,7 +102,8 @@ std::optional<Finding> read_run_end(const fs::path& folder, const suite::JobEnd&
         *problem = end.start_error;
         return std::nullopt;
     }
-    const bool died = end.signal != 0 || (end.exit_status != 0 && !result);
+    const std::optional<json::Value> report = read_crash(folder);
+    const bool died = end.signal != 0 || report || (end.exit_status != 0 && !result);
     if (!died && end.exit_status == 2) {
         *problem = read_text(error_file(folder));
         return std::nullopt;
@@ -111,7 +117,15 @@ std::optional<Finding> read_run_end(const fs::path& folder, const suite::JobEnd&
     if (end.signal == SIGALRM) {
         finding.kind = "hang";
         finding.message = "the run outlived its time limit";
+    } else if (report) {
+        // The home screen's crash reporter said what stopped it and where.
+        finding.kind = "crash";
+        finding.crash_reason = without_noise(report->value("reason", ""));
+        finding.message = "the home screen crashed: " + report->value("reason", "");
+        if (report->contains("library") && (*report)["library"].is_string())
+            finding.message += " (in " + (*report)["library"].get<std::string>() + ")";
     } else if (died) {
+        // Died without a report (the reporter could not run): how it ended.
         const std::string errors = read_text(error_file(folder));
         finding.kind = "crash";
         finding.crash_reason = crash_reason(errors);

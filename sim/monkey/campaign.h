@@ -4,8 +4,9 @@
 // each run a device of its own in a process of its own (the process pool), several
 // at once, each with a time limit (a run that outlives it is a hang). A run's
 // folder is removed when it found nothing; a run that found something becomes a
-// finding: an invariant that failed, a crash (the process died of a signal, or
-// ended without its result, as after a sanitizer's report) or a hang.
+// finding: an invariant that failed, a crash (the home screen's crash reporter,
+// runner/crash_reporter.h, reported one; or the process died otherwise, of a
+// signal or without its result) or a hang.
 //
 // Runs are drawn from the campaign's seed and their system alone, so the same seed
 // gives the same runs on a system whichever others run beside it.

@@ -10,6 +10,8 @@
 
 #include "json/json_path.h"
 #include "objc/ref.h"
+#include "runner/crash_reporter.h"
+#include "runner/device_channel.h"
 #include "runner/targets.h"
 #include "state/inspector.h"
 #include "json/json_writer.h"
@@ -333,8 +335,26 @@ std::string read_text(const fs::path& path) {
 }  // namespace
 
 int run_device(const DeviceRunSpec& spec) {
+    // The home screen's crash reporter (the one a supervised run has) reports into
+    // the run's folder; the campaign reads it when the process ends.
+    std::error_code ec;
+    fs::create_directories(spec.folder, ec);
+    const int crash_channel =
+        ::open((spec.folder / crash_file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    runner::crash_reporter::install(crash_channel);
     DeviceRun run(spec);
     return run.run();
+}
+
+std::optional<json::Value> read_crash(const fs::path& folder) {
+    std::optional<json::Value> report;
+    const int fd = ::open((folder / crash_file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return report;
+    runner::device_channel::Reader reader(fd);
+    while (auto message = reader.next())
+        if (message->contains("crash")) report = std::move((*message)["crash"]);
+    ::close(fd);
+    return report;
 }
 
 std::vector<std::string> read_lines(const fs::path& folder) {

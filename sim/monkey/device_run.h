@@ -19,6 +19,8 @@
 //                 that crashed as the last), and after a refused one a comment
 //                 that starts with refused_mark
 //   result.json   at the end: events, refusals, and the violation if one was found
+//   crash.jsonl   the home screen's crash report (runner/crash_reporter.h), if it
+//                 crashed: the process then ends with device_crashed_exit
 //
 // Thread rule: main thread only; once per process.
 
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json_value.h"
 #include "monkey/invariants.h"
 #include "scenario/scenario.h"
 #include "scenario/system.h"
@@ -40,6 +43,7 @@ inline constexpr const char* closing_mark = "# every window closed";
 
 // The comment after a line the runner refused, with the reason.
 inline constexpr const char* refused_mark = "# refused: ";
+inline constexpr const char* crash_file = "crash.jsonl";
 
 struct DeviceRunSpec {
     scenario::System system;
@@ -69,5 +73,7 @@ int run_device(const DeviceRunSpec& spec);
 // Reading a run's folder afterwards (also after a crash).
 std::vector<std::string> read_lines(const std::filesystem::path& folder);
 std::optional<DeviceRunResult> read_result(const std::filesystem::path& folder);
+// The crash reporter's report, when the home screen crashed.
+std::optional<json::Value> read_crash(const std::filesystem::path& folder);
 
 }  // namespace sim::monkey

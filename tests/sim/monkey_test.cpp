@@ -11,6 +11,7 @@
 
 #include "monkey/campaign.h"
 #include "monkey/delta_debugging.h"
+#include "monkey/device_run.h"
 #include "monkey/device_plan.h"
 #include "monkey/event_generator.h"
 #include "monkey/invariants.h"
@@ -264,6 +265,19 @@ TEST_F(MonkeyRunEnd, ASignalIsACrashAtTheLastLineAndTheTimeLimitsSignalAHang) {
     auto reported = end_with(1, 0);
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->kind, "crash");
+}
+
+TEST_F(MonkeyRunEnd, TheCrashReportersReasonNamesTheCrash) {
+    std::ofstream(m_folder / crash_file)
+        << R"({"crash": {"reason": "objc: -[SBAppLayout rolesToLayoutItemsMap]: unrecognized selector sent to instance 0x5f10", )"
+        << R"("library": "/Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib"}})" << "\n";
+    auto crash = end_with(70, 0);
+    ASSERT_TRUE(crash);
+    EXPECT_EQ(crash->kind, "crash");
+    EXPECT_NE(crash->message.find("the home screen crashed: objc: -[SBAppLayout rolesToLayoutItemsMap]"), std::string::npos);
+    EXPECT_NE(crash->message.find("(in /Library/MobileSubstrate/DynamicLibraries/Vantric2.dylib)"), std::string::npos);
+    // Two crashes of one fault match, whatever the addresses.
+    EXPECT_EQ(crash->crash_reason.find("0x"), std::string::npos) << crash->crash_reason;
 }
 
 TEST_F(MonkeyRunEnd, ACleanRunIsNoFinding) {
