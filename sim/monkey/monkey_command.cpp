@@ -98,8 +98,8 @@ int run_monkey(const MonkeyOptions& options, std::ostream& out, std::ostream& er
     campaign.work_folder = work->path() / "runs";
     campaign.template_dir = options.template_dir;
     out << "vantric-sim monkey: seed " << options.seed << ", " << options.events << " events on "
-        << campaign.systems.size() << " systems in runs of " << options.run_events << ", " << options.jobs
-        << " at once\n\n";
+        << campaign.systems.size() << (campaign.systems.size() == 1 ? " system" : " systems") << " in runs of "
+        << options.run_events << ", " << options.jobs << " at once\n\n";
     out.flush();
     CampaignResult result = run_campaign(campaign);
     print_table(result, out);
