@@ -6,7 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "monkey/device_run.h"
@@ -32,8 +32,24 @@ std::string read_text(const fs::path& path) {
 
 // Addresses and process numbers left out, so that two runs of one fault read the same.
 std::string without_noise(const std::string& text) {
-    static const std::regex noise("==[0-9]+==|0x[0-9a-fA-F]+|pc [0-9a-f]+|:[0-9]+:[0-9]+");
-    return std::regex_replace(text, noise, "");
+    std::string out;
+    auto digits = [&](std::size_t at, bool hex) {
+        while (at < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[at]))
+                                        : std::isdigit(static_cast<unsigned char>(text[at]))))
+            ++at;
+        return at;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "0x") == 0 && digits(i + 2, true) > i + 2) {
+            i = digits(i + 2, true);
+        } else if (text.compare(i, 2, "==") == 0 && digits(i + 2, false) > i + 2 &&
+                   text.compare(digits(i + 2, false), 2, "==") == 0) {
+            i = digits(i + 2, false) + 2;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
 }
 
 // The line of a dead run's error stream that says why: the platform's fatal stop,
