@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace sim::monkey {
 namespace {
@@ -51,14 +52,15 @@ bool RandomSource::chance(double probability) {
 }
 
 std::string number_text(double value) {
-    if (value == 0) return "0";
     char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string out = text;
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
-    if (out == "-0") out = "0";
-    return out;
+    int length = std::snprintf(text, sizeof text, "%.4f", value);
+    if (length <= 0 || length >= static_cast<int>(sizeof text)) return "0";
+    // No trailing zeros, no lone point, no negative zero.
+    while (length > 0 && text[length - 1] == '0') --length;
+    if (length > 0 && text[length - 1] == '.') --length;
+    text[length] = '\0';
+    if (std::strcmp(text, "-0") == 0 || length == 0) return "0";
+    return text;
 }
 
 }  // namespace sim::monkey
