@@ -71,7 +71,7 @@ FileChange random_file_change(RandomSource& random, const std::vector<std::strin
     FileChange change;
     const std::uint64_t kind = random.below(10);
     const char* path = kind < 5 ? theme_path : kind < 9 ? scale_mode_path : default_theme_path;
-    if (random.chance(0.15) && (removal == Removal::any || path == default_theme_path)) {
+    if (random.chance(0.15) && (removal == Removal::any || (removal == Removal::default_theme_only && path == default_theme_path))) {
         change.line = std::string("remove ") + path;
         return change;
     }
@@ -90,8 +90,10 @@ DevicePlan plan_device(RandomSource& random, const scenario::System& system, Fil
     plan.apps = chosen_apps(random);
     for (const std::string& app : plan.apps) plan.lines.push_back(app_line(random, app_choice(app)));
     const long file_changes = random.chance(0.5) ? random.between(1, 3) : 0;
+    Removal removal = Removal::default_theme_only;
     for (long i = 0; i < file_changes; ++i) {
-        FileChange change = random_file_change(random, plan.apps, names, Removal::default_theme_only);
+        FileChange change = random_file_change(random, plan.apps, names, removal);
+        if (change.line.rfind("remove ", 0) == 0) removal = Removal::none;
         plan.lines.push_back(change.line);
         for (HostFile& file : change.files) plan.files.push_back(std::move(file));
     }

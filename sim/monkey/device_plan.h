@@ -55,8 +55,8 @@ struct FileChange {
     std::string line;
     std::vector<HostFile> files;
 };
-// Before boot only the template's default theme is there to remove.
-enum class Removal { default_theme_only, any };
+// Before boot only the template's default theme is there to remove, once.
+enum class Removal { none, default_theme_only, any };
 FileChange random_file_change(RandomSource& random, const std::vector<std::string>& apps, FileNames& names,
                               Removal removal);
 
