@@ -80,6 +80,20 @@ TEST(QuickAction, TheEntryIsAppendedToEachIconsItems) {
     EXPECT_EQ(send<id>(icon("com.example.none"), "applicationShortcutItems"_sel), nil) << "no list stays no list";
 }
 
+// A device without the item class: nothing to add, and the icon's own list comes
+// back as it was (an array refuses nil, so adding it would end the home screen),
+// empty here, since the home screen can make none of its own either.
+TEST(QuickAction, WithoutTheItemClassTheIconsItemsStayAsTheyAre) {
+    DeviceSetup setup = quick_setup();
+    setup.config.absent_classes.insert("SBSApplicationShortcutItem");
+    setup.config.apps[1].shortcut_titles = std::vector<std::string>{"Search"};
+    boot(setup);
+    AutoreleasePool pool;
+    id items = send<id>(icon("com.example.maps"), "applicationShortcutItems"_sel);
+    ASSERT_NE(items, nil);
+    EXPECT_EQ(titles(items), std::vector<std::string>{});
+}
+
 TEST(QuickAction, TheBundleGetterIsChosenByWhatTheIconAnswers) {
     DeviceSetup setup = quick_setup();
     setup.config.apps[0].application_bundle_identifier = IconAnswer::nil;  // answers nil: no entry, no retry

@@ -104,8 +104,12 @@ id shortcut_items(id self, SEL sel) {
     if (!getter) return items;
     id bundle_identifier = send<id>(self, getter);
     if (!bundle_identifier || !items) return items;
+    // Without the item class there is no item, and a list takes no nil: the
+    // home screen's own items stay as they are.
+    Ref<> item = make_item(bundle_identifier);
+    if (!item) return items;
     Ref<> extended = adopt(send<id>(items, "mutableCopy"_sel));
-    send(extended, "addObject:"_sel, make_item(bundle_identifier));
+    send(extended, "addObject:"_sel, item.get());
     return objc_autorelease(extended.take());
 }
 
