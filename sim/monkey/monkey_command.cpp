@@ -121,7 +121,8 @@ int run_monkey(const MonkeyOptions& options, std::ostream& out, std::ostream& er
     Value systems = Value::array();
     for (const SystemTally& tally : result.tallies)
         systems.push_back(Value{{"system", scenario::system_label(tally.system)}, {"events", tally.events},
-                                {"runs", tally.runs}, {"refused", tally.refused}, {"findings", tally.findings}});
+                                {"runs", tally.runs}, {"refused", tally.refused}, {"unreachable", tally.unreachable},
+                                {"findings", tally.findings}});
     report["systems"] = std::move(systems);
     Value findings = Value::array();
     std::set<std::string> shrunk_kinds;
