@@ -49,20 +49,7 @@ std::string number_text(double value) {
     return out.str();
 }
 
-const char* kind_words(const plist::Value& v) {
-    switch (v.kind()) {
-    case plist::Kind::Boolean: return "a Boolean";
-    case plist::Kind::Integer:
-    case plist::Kind::Real: return "a number";
-    case plist::Kind::String: return "a text";
-    case plist::Kind::Date: return "a date";
-    case plist::Kind::Data: return "data";
-    case plist::Kind::Uid: return "a reference";
-    case plist::Kind::Array: return "an array";
-    case plist::Kind::Dictionary: return "a dictionary";
-    }
-    return "a value";
-}
+const char* kind_words(const plist::Value& v) { return theme::kind_words(v.kind()); }
 
 bool is_number(const plist::Value& v) { return v.kind() == plist::Kind::Integer || v.kind() == plist::Kind::Real; }
 

@@ -40,21 +40,6 @@ private:
     fs::path m_path;
 };
 
-const char* kind_words(plist::Kind kind) {
-    switch (kind) {
-    case plist::Kind::Boolean: return "a Boolean";
-    case plist::Kind::Integer:
-    case plist::Kind::Real: return "a number";
-    case plist::Kind::String: return "a text";
-    case plist::Kind::Date: return "a date";
-    case plist::Kind::Data: return "data";
-    case plist::Kind::Uid: return "a reference";
-    case plist::Kind::Array: return "an array";
-    case plist::Kind::Dictionary: return "a dictionary";
-    }
-    return "a value";
-}
-
 // Why a file that Foundation would not read gives no dictionary.
 std::string unreadable_reason(const fs::path& file) {
     std::error_code ec;
@@ -70,6 +55,21 @@ std::string unreadable_reason(const fs::path& file) {
 }
 
 }  // namespace
+
+const char* kind_words(plist::Kind kind) {
+    switch (kind) {
+    case plist::Kind::Boolean: return "a Boolean";
+    case plist::Kind::Integer:
+    case plist::Kind::Real: return "a number";
+    case plist::Kind::String: return "a text";
+    case plist::Kind::Date: return "a date";
+    case plist::Kind::Data: return "data";
+    case plist::Kind::Uid: return "a reference";
+    case plist::Kind::Array: return "an array";
+    case plist::Kind::Dictionary: return "a dictionary";
+    }
+    return "a value";
+}
 
 ReadTheme read_theme_file(const fs::path& file) {
     static CheckRoot check_root;

@@ -27,4 +27,7 @@ struct ReadTheme {
 
 ReadTheme read_theme_file(const std::filesystem::path& file);
 
+// A value's kind as a theme author reads it ("a number", "a dictionary"...).
+const char* kind_words(plist::Kind kind);
+
 }  // namespace sim::theme
