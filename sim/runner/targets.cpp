@@ -43,12 +43,12 @@ std::string list_of(const std::vector<std::string>& names) {
     return text;
 }
 
+CGPoint centre_of(const CGRect& r) { return CGPoint{CGRectGetMidX(r), CGRectGetMidY(r)}; }
+
 }  // namespace
 
 CGPoint screen_centre(UIView* view) {
-    uikit_control::ViewInfo info = uikit_control::view_info(view);
-    CGPoint centre{info.bounds.origin.x + info.bounds.size.width / 2, info.bounds.origin.y + info.bounds.size.height / 2};
-    return uikit_control::convert_to_screen(view, centre);
+    return uikit_control::convert_to_screen(view, centre_of(uikit_control::view_info(view).bounds));
 }
 
 UIView* floating_window(long n, std::string* error) {
@@ -137,10 +137,7 @@ Target card_point(const std::string& bundle_identifier) {
     if (!springboard::switcher_visible()) return failure("the app switcher is not open (open it with `switcher`)");
     std::vector<std::string> names;
     for (const auto& card : springboard::switcher_cards()) {
-        if (card.bundle_identifier == bundle_identifier) {
-            const CGRect& r = card.screen_rect;
-            return reaching(card.card, CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
-        }
+        if (card.bundle_identifier == bundle_identifier) return reaching(card.card, centre_of(card.screen_rect));
         names.push_back(card.bundle_identifier);
     }
     return failure("the switcher has no card for " + bundle_identifier + " (cards: " + list_of(names) + ")");
@@ -149,10 +146,7 @@ Target card_point(const std::string& bundle_identifier) {
 Target icon_point(const std::string& bundle_identifier) {
     std::vector<std::string> names;
     for (const auto& icon : springboard::icons()) {
-        if (icon.bundle_identifier == bundle_identifier) {
-            const CGRect& r = icon.screen_rect;
-            return reaching(icon.icon, CGPoint{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
-        }
+        if (icon.bundle_identifier == bundle_identifier) return reaching(icon.icon, centre_of(icon.screen_rect));
         names.push_back(icon.bundle_identifier);
     }
     return failure("the home screen has no icon for " + bundle_identifier + " (icons: " + list_of(names) + ")");
