@@ -23,23 +23,9 @@ repetitions=${REPETITIONS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-quietly() {
-  if ! "$@" >"$work/build.log" 2>&1; then
-    cat "$work/build.log" >&2
-    echo "report: failed: $*" >&2
-    exit 2
-  fi
-}
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  quietly cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-case "$build_type" in
-  Release|RelWithDebInfo) ;;
-  *) echo "report: $build is a '$build_type' build; timings need Release or RelWithDebInfo" >&2; exit 2 ;;
-esac
-if [ -n "${JOBS:-}" ]; then export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS; fi
+script=report
+. "$here/timing_build.sh"
+prepare_timing_build Release
 quietly cmake --build "$build" --target bench_product bench_plist bench_render bench_serve bench_springboard bench_sim
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -23,23 +23,9 @@ repetitions=${REPETITIONS:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Quiet while it works; the whole log when it does not.
-quietly() {
-  if ! "$@" >"$work/build.log" 2>&1; then
-    cat "$work/build.log" >&2
-    echo "compare: failed: $*" >&2
-    exit 2
-  fi
-}
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  quietly cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-case "$build_type" in
-  Release|RelWithDebInfo) ;;
-  *) echo "compare: $build is a '$build_type' build; timings need Release or RelWithDebInfo" >&2; exit 2 ;;
-esac
+script=compare
+. "$here/../timing_build.sh"
+prepare_timing_build RelWithDebInfo
 quietly cmake --build "$build" --target bench_runtime
 
 if [ -z "$reference" ]; then
