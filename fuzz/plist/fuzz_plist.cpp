@@ -1,5 +1,6 @@
 // Arbitrary bytes into the readers. Every input must answer a value or nothing,
-// within a time bound and without a sanitizer report; both readers must agree; a
+// within a time bound and without a sanitizer report; both readers must agree, and
+// so must the direct decoders and libplist on every list the former take; a
 // value must come back unchanged through the binary writer and must be writable
 // as XML that reads again.
 //
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "plist/plist.h"
+#include "reading.h"
+#include "value_builder.h"
 
 namespace {
 
@@ -92,6 +95,13 @@ plist::Limits rereading() {
     return limits;
 }
 
+std::optional<plist::Value> read_by_libplist(std::span<const std::uint8_t> bytes) {
+    plist::detail::ValueBuilder builder;
+    bool read = plist::detail::parse_within(bytes, plist::detail::bounds_of({}), builder,
+                                            plist::detail::Route::libplist_only);
+    return read ? builder.take() : std::nullopt;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool is_dictionary = value && value->kind() == plist::Kind::Dictionary;
     if (dictionary.has_value() != is_dictionary) fail("parse and parse_dictionary disagree");
     if (dictionary && !(*dictionary == *value)) fail("parse and parse_dictionary read differently");
+    auto reference = read_by_libplist(bytes);
+    if (reference.has_value() != value.has_value() || (value && !(*reference == *value)))
+        fail("the direct decoders and libplist read differently");
     if (!value) return 0;
 
     std::string binary = plist::to_binary(*value);

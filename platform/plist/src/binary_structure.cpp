@@ -4,7 +4,9 @@
 #include <limits>
 #include <vector>
 
+#include "binary_decode.h"
 #include "binary_layout.h"
+#include "platform/utf8.h"
 #include "small_stack.h"
 #include "structure_check.h"
 
@@ -58,6 +60,9 @@ public:
         : m_bounds(bounds),
           m_max_work(std::min<std::uint64_t>(bounds.max_objects * depth_work_per_object,
                                              std::numeric_limits<std::uint32_t>::max())) {}
+
+    // Whether every object reached is one decode_binary() reads (binary_decode.h).
+    bool decodable() const { return m_decodable; }
 
     bool run(std::span<const std::uint8_t> bytes) {
         if (!m_layout.open(bytes)) return false;
@@ -166,7 +171,10 @@ private:
         bool text = type == BinaryType::ascii || type == BinaryType::utf16;
         if (!text) {
             if (is_key) return false;  // keys are strings
-            if (type != BinaryType::data) return true;
+            if (type != BinaryType::data) {
+                if (m_decodable) m_decodable = decodable_fixed(at, marker);
+                return true;
+            }
         }
         // Shared text and data (keys are shared) are checked once.
         Reached& seen = m_reached[index];
@@ -179,6 +187,7 @@ private:
         std::uint64_t unit = type == BinaryType::utf16 ? 2 : 1;
         if (!m_layout.span_of(at, unit, count, start)) return false;
         if (text && !plain_string(start, count, unit)) return false;
+        if (text && m_decodable) m_decodable = decodable_text(start, count, unit);
         payload = type == BinaryType::utf16 ? 3 * count : count;
         if (payload > m_max_payload) return false;
         seen.state = State::done;
@@ -197,7 +206,38 @@ private:
         return true;
     }
 
+    // A scalar of fixed size that decode_binary() reads as libplist would, lying
+    // before the offset table.
+    bool decodable_fixed(std::size_t at, std::uint8_t marker) const {
+        std::size_t size_log = marker & 0x0F;
+        std::size_t size = 0;
+        switch (BinaryLayout::type(marker)) {
+        case BinaryType::simple: return marker == 0x08 || marker == 0x09;
+        case BinaryType::integer: size = size_log <= 3 ? std::size_t(1) << size_log : 0; break;
+        case BinaryType::real: size = size_log == 2 ? 4 : size_log == 3 ? 8 : 0; break;
+        case BinaryType::date: size = marker == 0x33 ? 8 : 0; break;
+        case BinaryType::uid:
+            size = size_log == 0 || size_log == 1 || size_log == 3 ? size_log + 1 : 0;
+            break;
+        default: return false;
+        }
+        return size > 0 && at + 1 + size <= m_layout.objects_end();
+    }
+
+    // Text that converts to UTF-8 without loss: well-formed UTF-8 in an ASCII
+    // object (libplist copies its bytes as they are), paired surrogates in UTF-16.
+    // (libplist refuses an empty UTF-16 string; it still decides those.)
+    bool decodable_text(std::size_t start, std::uint64_t count, std::uint64_t unit) {
+        const std::uint8_t* text = m_layout.bytes_at(start);
+        if (unit == 1) return platform::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(text), count));
+        if (count == 0) return false;
+        m_scratch.clear();
+        return utf16be_to_utf8(text, count, m_scratch);
+    }
+
     Bounds m_bounds;
+    bool m_decodable = true;
+    std::string m_scratch;
     std::uint64_t m_max_work;
     std::uint64_t m_max_payload = 0;
     BinaryLayout m_layout;
@@ -209,8 +249,11 @@ private:
 
 }  // namespace
 
-bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
-    return BinaryScan(bounds).run(bytes);
+bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds, bool& decodable) {
+    BinaryScan scan(bounds);
+    bool fits = scan.run(bytes);
+    decodable = fits && scan.decodable();
+    return fits;
 }
 
 }  // namespace plist::detail

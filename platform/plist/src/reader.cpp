@@ -2,20 +2,22 @@
 #include <cstring>
 #include <limits>
 
+#include "binary_decode.h"
 #include "binary_layout.h"
 #include "file_bytes.h"
 #include "libplist_api.h"
 #include "node_convert.h"
 #include "plist/builder.h"
 #include "plist/plist.h"
-#include "structure_check.h"
+#include "reading.h"
 #include "value_builder.h"
+#include "xml_decode.h"
 
 namespace plist {
 
-namespace {
+namespace detail {
 
-detail::Bounds bounds_of(const Limits& limits) {
+Bounds bounds_of(const Limits& limits) {
     return detail::Bounds{
         std::min<std::size_t>(limits.max_bytes, std::numeric_limits<std::uint32_t>::max()),
         std::clamp(limits.max_depth, 0, depth_ceiling),
@@ -24,27 +26,47 @@ detail::Bounds bounds_of(const Limits& limits) {
     };
 }
 
+namespace {
+
 bool is_binary(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 8 && std::memcmp(bytes.data(), "bplist00", 8) == 0;
 }
 
-bool parse_within(std::span<const std::uint8_t> bytes, const detail::Bounds& bounds, Builder& builder) {
+}  // namespace
+
+bool parse_within(std::span<const std::uint8_t> bytes, const Bounds& bounds, Builder& builder, Route route) {
     if (bytes.empty() || bytes.size() > bounds.max_bytes) return false;
     auto text = reinterpret_cast<const char*>(bytes.data());
     auto length = std::uint32_t(bytes.size());
     plist_t raw = nullptr;  // libplist leaves a non-null output untouched
-    detail::BinaryLayout layout;
+    BinaryLayout layout;
     bool binary = is_binary(bytes);
+    bool direct = route == Route::direct_first;
+    // The common lists are read directly, at a fraction of libplist's cost.
     if (binary) {
-        if (!detail::binary_structure_fits(bytes, bounds) || !layout.open(bytes)) return false;
+        bool decodable = false;
+        if (!binary_structure_fits(bytes, bounds, decodable) || !layout.open(bytes)) return false;
+        if (direct && decodable) return decode_binary(layout, bounds, builder);
         plist_from_bin(text, length, &raw);
     } else {
-        if (!detail::xml_structure_fits(bytes, bounds)) return false;
+        if (!xml_structure_fits(bytes, bounds)) return false;
+        switch (direct ? decode_plain_xml(std::string_view(text, length), bounds, builder) : XmlDecode::declined) {
+        case XmlDecode::built: return true;
+        case XmlDecode::stopped: return false;
+        case XmlDecode::declined: break;
+        }
         plist_from_xml(text, length, &raw);
     }
-    detail::NodePtr root(raw);
-    return detail::convert_tree(root.get(), bounds, binary ? &layout : nullptr, builder);
+    NodePtr root(raw);
+    return convert_tree(root.get(), bounds, binary ? &layout : nullptr, builder);
 }
+
+}  // namespace detail
+
+using detail::bounds_of;
+using detail::parse_within;
+
+namespace {
 
 bool read_within(const std::string& host_path, const detail::Bounds& bounds, Builder& builder) {
     detail::FileBytes file;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Checks run before libplist sees an input: they bound nesting and object count with
+// Checks run before any decoder sees an input: they bound nesting and object count with
 // loops whose memory is bounded by the depth limit, so no input can exhaust the
 // stack of the parser that follows. Each answers false when the input is out of
 // bounds or when the check cannot make sense of it.
@@ -33,6 +33,7 @@ bool xml_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bound
 // objects, whose depths add up to at most 16 times max_objects, and at most
 // max_bytes of text and data, nor more than 16 times its own size (or a sixteenth
 // of max_bytes, if more).
-bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds);
+// decodable tells whether decode_binary() can read every object (binary_decode.h).
+bool binary_structure_fits(std::span<const std::uint8_t> bytes, const Bounds& bounds, bool& decodable);
 
 }  // namespace plist::detail

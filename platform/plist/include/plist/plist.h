@@ -1,11 +1,13 @@
 #pragma once
 
-// Bounded property-list reading and writing, XML and binary, on top of libplist.
-// Readers answer nothing for anything but a sound list within Limits: missing,
+// Bounded property-list reading and writing, XML and binary. The lists writers
+// produce (plain XML; binary lists of the common object forms) are decoded here
+// directly; any other goes through libplist, which reads every list exactly as the
+// direct decoders do wherever they take one. Readers answer nothing for anything but a sound list within Limits: missing,
 // unreadable, empty, truncated or malformed input, input of another format, input
 // too large, nested too deeply, or expanding to too many objects or too much text.
 // They never crash, stall or leak on any input; the structure is checked before
-// libplist sees it.
+// any decoder sees it.
 // Strings and keys must be well-formed UTF-8 without NUL characters; a list holding
 // any other is refused (libplist would cut it short).
 // Every function is safe to call from any thread at the same time: nothing is kept
