@@ -305,6 +305,7 @@ BENCHMARK(product_screen_dragged)->Unit(benchmark::kMillisecond);
 // The topmost window's app, a scene of a new size per frame, as a stretch in the
 // resizing layout gives it.
 void product_screen_stretched(benchmark::State& state) {
+    device();  // booted by whichever benchmark runs first; interleaving may make it this one
     const std::string scene = springboard::default_scene_identifier(bundle(window_count - 1));
     const std::optional<springboard::SceneInfo> shown = springboard::scene(scene);
     if (!shown) Device::fail("no scene " + scene);
