@@ -8,6 +8,12 @@ namespace plist::detail {
 
 namespace {
 
+double as_double(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // A container being handed over: where its references lie and how far it got.
 struct Frame {
     std::size_t refs = 0;      // offset of its first reference
@@ -79,39 +85,45 @@ private:
     }
 
     // The payload of a fixed-size scalar at `at`, which must end before the table.
-    bool fixed(std::size_t at, std::size_t size, std::uint64_t& bits) const {
-        if (at + 1 + size > m_layout.objects_end()) return false;
+    bool fixed(std::size_t at, std::uint8_t marker, std::uint64_t& bits, std::size_t& size) const {
+        size = fixed_payload_size(marker);
+        if (size == 0 || at + 1 + size > m_layout.objects_end()) return false;
         bits = m_layout.read(at + 1, size);
         return true;
+    }
+
+    bool scalar(std::size_t at, std::uint8_t marker) {
+        std::uint64_t bits;
+        std::size_t size;
+        if (!fixed(at, marker, bits, size)) return false;
+        switch (BinaryLayout::type(marker)) {
+        case BinaryType::integer: return m_builder.integer(std::int64_t(bits));  // 8 bytes signed, fewer unsigned
+        case BinaryType::real: {
+            if (size == 8) return m_builder.real(as_double(bits));
+            float single;
+            auto narrow = std::uint32_t(bits);
+            std::memcpy(&single, &narrow, sizeof single);
+            return m_builder.real(double(single));
+        }
+        case BinaryType::date: return m_builder.date(as_double(bits));
+        case BinaryType::uid: return m_builder.uid(bits);
+        default: return false;
+        }
     }
 
     bool object(std::uint64_t index) {
         std::size_t at;
         if (!m_layout.offset(index, at)) return false;
         std::uint8_t marker = m_layout.marker(at);
-        std::size_t size_log = marker & 0x0F;
-        std::uint64_t bits = 0;
         switch (BinaryLayout::type(marker)) {
         case BinaryType::simple:
             if (marker != 0x08 && marker != 0x09) return false;
             return m_builder.boolean(marker == 0x09);
         case BinaryType::integer:
-            // Up to 8 bytes; 8 are signed, fewer unsigned.
-            if (size_log > 3 || !fixed(at, std::size_t(1) << size_log, bits)) return false;
-            return m_builder.integer(std::int64_t(bits));
         case BinaryType::real:
-            if (size_log == 2) {
-                if (!fixed(at, 4, bits)) return false;
-                float single;
-                auto narrow = std::uint32_t(bits);
-                std::memcpy(&single, &narrow, sizeof single);
-                return m_builder.real(double(single));
-            }
-            if (size_log != 3 || !fixed(at, 8, bits)) return false;
-            return m_builder.real(as_double(bits));
         case BinaryType::date:
-            if (marker != 0x33 || !fixed(at, 8, bits)) return false;
-            return m_builder.date(as_double(bits));
+        case BinaryType::uid:
+            return scalar(at, marker);
         case BinaryType::data: {
             std::uint64_t length;
             std::size_t start;
@@ -123,10 +135,6 @@ private:
             std::string_view value;
             return text(index, value) && m_builder.string(value);
         }
-        case BinaryType::uid:
-            if ((size_log != 0 && size_log != 1 && size_log != 3) || !fixed(at, size_log + 1, bits))
-                return false;
-            return m_builder.uid(bits);
         case BinaryType::array:
         case BinaryType::set:
             return open(at, false) && m_builder.begin_array(std::size_t(m_open.back().count));
@@ -134,12 +142,6 @@ private:
             return open(at, true) && m_builder.begin_dictionary(std::size_t(m_open.back().count));
         }
         return false;
-    }
-
-    static double as_double(std::uint64_t bits) {
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
     }
 
     bool open(std::size_t at, bool dictionary) {
@@ -178,6 +180,17 @@ void append_utf8(std::uint32_t code, std::string& out) {
 }
 
 }  // namespace
+
+std::size_t fixed_payload_size(std::uint8_t marker) {
+    std::size_t size_log = marker & 0x0F;
+    switch (BinaryLayout::type(marker)) {
+    case BinaryType::integer: return size_log <= 3 ? std::size_t(1) << size_log : 0;  // not libplist's 16 bytes
+    case BinaryType::real: return size_log == 2 ? 4 : size_log == 3 ? 8 : 0;
+    case BinaryType::date: return marker == 0x33 ? 8 : 0;
+    case BinaryType::uid: return size_log == 0 || size_log == 1 || size_log == 3 ? size_log + 1 : 0;  // libplist refuses 8
+    default: return 0;
+    }
+}
 
 bool utf16be_to_utf8(const std::uint8_t* text, std::uint64_t units, std::string& out) {
     for (std::uint64_t i = 0; i < units; ++i) {

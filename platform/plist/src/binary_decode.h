@@ -18,6 +18,10 @@ namespace plist::detail {
 // builder took the whole list.
 bool decode_binary(const BinaryLayout& layout, const Bounds& bounds, Builder& builder);
 
+// The bytes after the marker of a fixed-size scalar that decode_binary() reads
+// (integer, real, date, Uid); 0 for any other marker.
+std::size_t fixed_payload_size(std::uint8_t marker);
+
 // The UTF-8 form of `units` big-endian UTF-16 code units at `text`, appended to
 // out; false for an unpaired surrogate.
 bool utf16be_to_utf8(const std::uint8_t* text, std::uint64_t units, std::string& out);

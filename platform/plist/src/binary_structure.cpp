@@ -209,18 +209,8 @@ private:
     // A scalar of fixed size that decode_binary() reads as libplist would, lying
     // before the offset table.
     bool decodable_fixed(std::size_t at, std::uint8_t marker) const {
-        std::size_t size_log = marker & 0x0F;
-        std::size_t size = 0;
-        switch (BinaryLayout::type(marker)) {
-        case BinaryType::simple: return marker == 0x08 || marker == 0x09;
-        case BinaryType::integer: size = size_log <= 3 ? std::size_t(1) << size_log : 0; break;
-        case BinaryType::real: size = size_log == 2 ? 4 : size_log == 3 ? 8 : 0; break;
-        case BinaryType::date: size = marker == 0x33 ? 8 : 0; break;
-        case BinaryType::uid:
-            size = size_log == 0 || size_log == 1 || size_log == 3 ? size_log + 1 : 0;
-            break;
-        default: return false;
-        }
+        if (BinaryLayout::type(marker) == BinaryType::simple) return marker == 0x08 || marker == 0x09;
+        std::size_t size = fixed_payload_size(marker);
         return size > 0 && at + 1 + size <= m_layout.objects_end();
     }
 
