@@ -2,8 +2,8 @@
 
 // Bounded property-list reading and writing, XML and binary. The lists writers
 // produce (plain XML; binary lists of the common object forms) are decoded here
-// directly; any other goes through libplist, which reads every list exactly as the
-// direct decoders do wherever they take one. Readers answer nothing for anything but a sound list within Limits: missing,
+// directly, to the same values libplist gives; any other goes through libplist.
+// Readers answer nothing for anything but a sound list within Limits: missing,
 // unreadable, empty, truncated or malformed input, input of another format, input
 // too large, nested too deeply, or expanding to too many objects or too much text.
 // They never crash, stall or leak on any input; the structure is checked before
